@@ -1,6 +1,7 @@
 #include "processor/KelvraAudioProcessor.h"
 
 #include "editor/KelvraAudioProcessorEditor.h"
+#include "processor/ColourStage.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -11,22 +12,6 @@ const juce::String productName{"Thrisk Morvane Analog Flanger"};
 
 constexpr double defaultTempoBpm = 120.0;
 
-/** The colour stage's factors, computed at run time with the single-precision power function. */
-struct ColourFactors
-{
-    float inner = std::pow(10.0f, 0.15f);  // linear term
-    float cubic = std::pow(10.0f, 0.3f);   // cubic term
-    float outer = std::pow(10.0f, -0.3f);  // overall scale
-};
-
-inline float limit(float v, float lo, float hi) noexcept
-{
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
-    return v;
-}
 } // namespace
 
 KelvraAudioProcessor::RawValues::RawValues(juce::AudioProcessorValueTreeState& tree)
@@ -223,7 +208,40 @@ void KelvraAudioProcessor::setStateInformation(const void* data, int sizeInBytes
     if (xml == nullptr || !xml->hasTagName(parameters.state.getType()))
         return;
 
-    parameters.replaceState(juce::ValueTree::fromXml(*xml));
+    auto newState = juce::ValueTree::fromXml(*xml);
+
+    // A "value" that reads as NaN would become the parameter's value unclamped and silence the
+    // effect with NaN samples: such a parameter takes its default, as if it had no value.
+    for (auto child : newState)
+        if (parameters.getParameter(child.getProperty("id").toString()) != nullptr
+            && std::isnan(static_cast<double>(child.getProperty("value"))))
+            child.removeProperty("value", nullptr);
+
+    keepUnnamedParameters(newState);
+    parameters.replaceState(newState);
+}
+
+void KelvraAudioProcessor::keepUnnamedParameters(juce::ValueTree& newState) const
+{
+    // A parameter that the document does not name keeps its present value. JUCE 7's tree would
+    // append an empty child for it and thereby reset it to its default; appending the child with
+    // the present value, in ID order as the tree would, keeps the value and the saved layout.
+    juce::StringArray ids;
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            ids.add(ranged->getParameterID());
+    std::sort(ids.begin(), ids.end(), [](const juce::String& a, const juce::String& b) { return a < b; });
+
+    for (const auto& id : ids)
+    {
+        if (newState.getChildWithProperty("id", id).isValid())
+            continue;
+
+        juce::ValueTree child("PARAM");
+        child.setProperty("id", id, nullptr);
+        child.setProperty("value", static_cast<double>(parameters.getRawParameterValue(id)->load()), nullptr);
+        newState.appendChild(child, nullptr);
+    }
 }
 
 //==============================================================================
@@ -331,21 +349,15 @@ void KelvraAudioProcessor::processAudio(juce::AudioBuffer<float>& buffer)
 
 void KelvraAudioProcessor::applyColour(juce::AudioBuffer<float>& wetBuffer, int numChannelsToColour)
 {
-    constexpr float pi = 3.1415927f;
-
+    // The colour smoother steps once per sample of each channel: channel 0's samples first, then
+    // channel 1 continues the ramp where channel 0 left it.
     for (int ch = 0; ch < numChannelsToColour; ++ch)
     {
-        const ColourFactors factors;
+        const ColourStage stage;
         float* samples = wetBuffer.getWritePointer(ch);
 
         for (int i = 0, n = wetBuffer.getNumSamples(); i < n; ++i)
-        {
-            const float x = limit(samples[i], -1.0f, 1.0f);
-            const float s = std::atan(((x * x) * x) * factors.cubic) + std::atan(x * factors.inner) / pi;
-            const float c = engine.colorAmount.getNextValue();
-            const float y = ((c / 100.0f) * s) * factors.outer + x;
-            samples[i] = limit(y, -2.0f, 2.0f);
-        }
+            samples[i] = stage.process(samples[i], engine.colorAmount.getNextValue());
     }
 }
 

@@ -55,6 +55,11 @@ public:
     /** Reads the seven values the engine uses from the tree and hands them over. Any thread. */
     void updateParameters();
 
+    /** The texts of "speedSynced": the division name at the value's whole part, and the index of
+        the name that equals a text exactly (18, "1 BAR", when none does). */
+    juce::String speedSyncedToText(float value, int maximumStringLength) const;
+    float speedSyncedFromText(const juce::String& text) const;
+
     juce::AudioProcessorValueTreeState parameters;
     FlangerEngine engine;
     const std::array<const char*, numTempoDivisions> tempoDivisionNames;
@@ -80,9 +85,7 @@ private:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    juce::String speedSyncedToText(float value, int maximumStringLength) const;
-    float speedSyncedFromText(const juce::String& text) const;
-
+    void keepUnnamedParameters(juce::ValueTree& newState) const;
     void processAudio(juce::AudioBuffer<float>& buffer);
     void applyColour(juce::AudioBuffer<float>& wet, int numChannelsToColour);
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cmath>
+
+/**
+    The colour (saturation) stage applied to the flanged signal: the wet sample is clipped to
+    [-1, 1], an arctangent-shaped term scaled by the colour amount (0 to 100 percent) is added to
+    it, and the result is limited to [-2, 2]. At amount 0 the stage only clips; at 100 a full-scale
+    sample of 1 becomes about 1.70673. Pure arithmetic, safe on the audio thread.
+*/
+class ColourStage
+{
+public:
+    float process(float wetSample, float amountPercent) const noexcept
+    {
+        constexpr float pi = 3.1415927f;
+
+        const float x = limit(wetSample, -1.0f, 1.0f);
+        const float shape = std::atan(((x * x) * x) * cubic) + std::atan(x * inner) / pi;
+        const float y = ((amountPercent / 100.0f) * shape) * outer + x;
+        return limit(y, -2.0f, 2.0f);
+    }
+
+private:
+    static float limit(float v, float lo, float hi) noexcept
+    {
+        if (v < lo)
+            return lo;
+        if (v > hi)
+            return hi;
+        return v;
+    }
+
+    // Computed with the single-precision power function, as the stage has always done.
+    const float inner = std::pow(10.0f, 0.15f);  // linear term, 1.41253757
+    const float cubic = std::pow(10.0f, 0.3f);   // cubic term, 1.99526238
+    const float outer = std::pow(10.0f, -0.3f);  // overall scale, 0.501187205
+};
