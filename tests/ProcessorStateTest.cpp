@@ -250,7 +250,7 @@ TEST(ProcessorState, UnknownChildrenStayAndAreWrittenAgain)
 TEST(ProcessorState, RestoreHandsTheValuesToTheEngine)
 {
     CountingProcessor processor;
-    processor.prepareToPlay(44100.0, 128);
+    prepareAsHost(processor, 44100.0, 128);
     restoreState(processor, frame(xmlWith(R"(<PARAM id="feedback" value="90"/><PARAM id="sync" value="1"/>)"
                                           R"(<PARAM id="speedSynced" value="13"/>)")));
     EXPECT_EQ(processor.changeCount, 3);

@@ -283,7 +283,7 @@ TEST(ProcessorHandOver, EveryChangeHandsOverAllSevenValues)
 TEST(ProcessorHandOver, ChangeOfAnotherParameterKeepsRampsInProgress)
 {
     KelvraAudioProcessor processor;
-    processor.prepareToPlay(44100.0, 64);
+    prepareAsHost(processor, 44100.0, 64);
     auto& engine = processor.engine;
     engine.update();
 
@@ -307,7 +307,7 @@ TEST(ProcessorHandOver, ValuesHandedOverBeforePreparationReachThePreparedEngine)
 
     KelvraAudioProcessor processor;
     restoreState(processor, state);
-    processor.prepareToPlay(48000.0, 256);
+    prepareAsHost(processor, 48000.0, 256);
 
     auto& engine = processor.engine;
     EXPECT_FLOAT_EQ(engine.feedbackGain[0].getCurrentValue(), 0.2f) << "prepare read the restored feedback";

@@ -41,3 +41,10 @@ inline void restoreState(KelvraAudioProcessor& processor, const juce::MemoryBloc
 {
     processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
 }
+
+/** Prepares as a host does: the rate and block size first, then prepareToPlay. */
+inline void prepareAsHost(KelvraAudioProcessor& processor, double sampleRate, int blockSize)
+{
+    processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+}
