@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -340,6 +341,8 @@ const Toggle toggles[] = {
     {"on", toggleOn, juce::Colour(0xff00d54f), {597, 1028, 40, 471}},
     {"off", toggleOff, juce::Colour(0xff808080), {51, 482, 40, 471}},
 };
+
+void PrintTo(const Toggle& toggle, std::ostream* os) { *os << toggle.name; }
 
 class ToggleImageTest : public ::testing::TestWithParam<Toggle>
 {
