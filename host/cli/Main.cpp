@@ -1,0 +1,29 @@
+#include "cli/HostCommand.h"
+#include "cli/HostOptions.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main(int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::String::fromUTF8(argv[i]));
+
+    auto parsed = HostOptions::parse(arguments);
+    if (!parsed.options)
+    {
+        std::cerr << "kelvra-host: error: " << parsed.error << std::endl;
+        return 2;
+    }
+
+    if (parsed.options->help)
+    {
+        std::cout << HostOptions::usage();
+        return 0;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return HostCommand(std::move(*parsed.options)).run();
+}
