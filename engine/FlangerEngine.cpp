@@ -171,14 +171,22 @@ void FlangerEngine::processChannel(const float* input, float* output, int channe
     if (length < 2)
         return;
 
+    // The loop keeps the oscillator phase and the three gain smoothers in locals, so that the
+    // compiler need not reload them after every store through the sample pointers.
     float* const samples = line.samples.data();
     auto& lfo = lfos[channel];
-    auto& feedbackSmoother = feedbackGain[channel];
-    auto& wetSmoother = wetGain[channel];
-    auto& drySmoother = dryGain[channel];
+    const float offsetSteps = lfo.offsetInSteps();
+    const float increment = lfo.increment;
+    float phase = lfo.phase;
+    auto feedbackSmoother = feedbackGain[channel];
+    auto wetSmoother = wetGain[channel];
+    auto drySmoother = dryGain[channel];
     const float lastIndex = static_cast<float>(length - 1);
+    const float depthMs = lfoDepthMs;
+    const double rate = sampleRate;
+    std::size_t w = line.writeIndex;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0, n = numSamples; i < n; ++i)
     {
         const float fb = feedbackSmoother.getNextValue();
         const float wg = wetSmoother.getNextValue();
@@ -186,11 +194,11 @@ void FlangerEngine::processChannel(const float* input, float* output, int channe
 
         const float g = limit(fb, 0.0f, maxFeedback);
 
-        const float v = lfo.getValue();
-        lfo.phase = WavetableLfo::wrapPosition(lfo.phase + lfo.increment);
+        const float v = lfo.valueAt(offsetSteps, phase);
+        phase = WavetableLfo::wrapPosition(phase + increment);
 
-        const float ms = limit(v * lfoDepthMs, minDelayMs, maxDelayMs);
-        const float ds = static_cast<float>(static_cast<double>(ms / 1000.0f) * sampleRate);
+        const float ms = limit(v * depthMs, minDelayMs, maxDelayMs);
+        const float ds = static_cast<float>(static_cast<double>(ms / 1000.0f) * rate);
 
         // Longer than the line (or not a number): read the oldest slot, without interpolation.
         std::size_t idx;
@@ -207,12 +215,15 @@ void FlangerEngine::processChannel(const float* input, float* output, int channe
             frac = 0.0f;
         }
 
-        const std::size_t w = line.writeIndex;
-        const std::size_t p1 = (w + idx + 1) % length;
+        // w < N and idx + 2 <= N, so one subtraction is the modulo.
+        std::size_t p1 = w + idx + 1;
+        if (p1 >= length)
+            p1 -= length;
+
         float d;
         if (frac > 0.001f && idx + 1 < length)
         {
-            const std::size_t p2 = (w + idx + 2) % length;
+            const std::size_t p2 = (p1 + 1 == length) ? 0 : p1 + 1;
             d = (1.0f - frac) * samples[p1] + frac * samples[p2];
         }
         else
@@ -226,8 +237,14 @@ void FlangerEngine::processChannel(const float* input, float* output, int channe
         const float stored = limit(x + g * d, -storeLimit, storeLimit);
         samples[w] = std::isfinite(stored) ? stored : 0.0f;
 
-        line.writeIndex = (w == 0) ? length - 1 : w - 1;
+        w = (w == 0) ? length - 1 : w - 1;
 
         output[i] = dg * x + wg * d;
     }
+
+    line.writeIndex = w;
+    lfo.phase = phase;
+    feedbackGain[channel] = feedbackSmoother;
+    wetGain[channel] = wetSmoother;
+    dryGain[channel] = drySmoother;
 }

@@ -83,33 +83,6 @@ void WavetableLfo::advance(const int& numSamples)
     phase = wrapPosition(static_cast<float>(numSamples) * increment + phase);
 }
 
-float WavetableLfo::lerp(const float& a, const float& b, const float& t) const
-{
-    return (1.0f - t) * a + t * b;
-}
-
-float WavetableLfo::getValue() const
-{
-    const float position = wrapPosition(phaseOffset / 360.0f * static_cast<float>(tableSize) + phase);
-
-    const int i = static_cast<int>(position);
-    const int next = (i + 1 > tableSize - 1) ? 0 : i + 1;
-    const float t = position - static_cast<float>(i);
-
-    const float* table = selectedTable();
-    const float v = lerp(table[i], table[next], t);
-
-    if (!unipolar)
-        return v;
-
-    // The product in single precision, the sum in double, the result rounded to float.
-    const float u = static_cast<float>(static_cast<double>(v * 0.5f) + 0.5);
-    if (u < 0.0f || u > 1.0f)
-        return 0.0f;
-
-    return u;
-}
-
 float WavetableLfo::wrapOutOfRange(float position) noexcept
 {
     if (!std::isfinite(position))
@@ -124,19 +97,4 @@ float WavetableLfo::wrapOutOfRange(float position) noexcept
         return 0.0f;
 
     return position;
-}
-
-const float* WavetableLfo::selectedTable() const noexcept
-{
-    switch (waveform)
-    {
-    case 1:
-        return sawTable;
-    case 2:
-        return triangleTable;
-    case 3:
-        return squareTable;
-    default:
-        return sineTable;
-    }
 }

@@ -36,10 +36,37 @@ public:
     void advance(const int& numSamples);
 
     /** The present value: [-1, 1] bipolar, [0, 1] unipolar. Changes nothing. */
-    float getValue() const;
+    float getValue() const { return valueAt(offsetInSteps(), phase); }
+
+    /** The phase offset converted from degrees to table steps (1024 per 360 degrees). */
+    float offsetInSteps() const noexcept { return phaseOffset / 360.0f * static_cast<float>(tableSize); }
+
+    /** The value at a phase with an offset already in steps: what getValue() reads, for an owner
+        that keeps the phase in a local variable while it runs through a block. */
+    float valueAt(float offsetSteps, float atPhase) const noexcept
+    {
+        const float position = wrapPosition(offsetSteps + atPhase);
+
+        const int i = static_cast<int>(position);
+        const int next = (i + 1 > tableSize - 1) ? 0 : i + 1;
+        const float t = position - static_cast<float>(i);
+
+        const float* table = selectedTable();
+        const float v = lerp(table[i], table[next], t);
+
+        if (!unipolar)
+            return v;
+
+        // The product in single precision, the sum in double, the result rounded to float.
+        const float u = static_cast<float>(static_cast<double>(v * 0.5f) + 0.5);
+        if (u < 0.0f || u > 1.0f)
+            return 0.0f;
+
+        return u;
+    }
 
     /** (1 - t) * a + t * b in single precision. */
-    float lerp(const float& a, const float& b, const float& t) const;
+    float lerp(const float& a, const float& b, const float& t) const { return (1.0f - t) * a + t * b; }
 
     float phase = 0.0f;
     float phaseOffset = 0.0f;
@@ -72,5 +99,19 @@ public:
 
 private:
     static float wrapOutOfRange(float position) noexcept;
-    const float* selectedTable() const noexcept;
+
+    const float* selectedTable() const noexcept
+    {
+        switch (waveform)
+        {
+        case 1:
+            return sawTable;
+        case 2:
+            return triangleTable;
+        case 3:
+            return squareTable;
+        default:
+            return sineTable;
+        }
+    }
 };

@@ -13,11 +13,17 @@ class ColourStage
 public:
     float process(float wetSample, float amountPercent) const noexcept
     {
+        return processScaled(wetSample, amountPercent / 100.0f);
+    }
+
+    /** The same with the amount already divided by 100, for a run of samples at one amount. */
+    float processScaled(float wetSample, float amountFraction) const noexcept
+    {
         constexpr float pi = 3.1415927f;
 
         const float x = limit(wetSample, -1.0f, 1.0f);
         const float shape = std::atan(((x * x) * x) * cubic) + std::atan(x * inner) / pi;
-        const float y = ((amountPercent / 100.0f) * shape) * outer + x;
+        const float y = (amountFraction * shape) * outer + x;
         return limit(y, -2.0f, 2.0f);
     }
 

@@ -12,6 +12,54 @@ const juce::String productName{"Thrisk Morvane Analog Flanger"};
 
 constexpr double defaultTempoBpm = 120.0;
 
+// The parameter tree's type. A restore accepts only a root tag equal to it ignoring letter case,
+// so the tree's type never differs from it in more than letter case either: a restore checks
+// against this constant rather than reading the tree, which another restore may be replacing.
+constexpr const char* treeType = "PARAMETERS";
+
+/** The number of continuation bytes that a UTF-8 lead byte announces; -1 for a byte that cannot
+    start a sequence. */
+int continuationBytes(juce::uint8 lead) noexcept
+{
+    if (lead < 0x80)
+        return 0;
+    if ((lead & 0xe0) == 0xc0)
+        return 1;
+    if ((lead & 0xf0) == 0xe0)
+        return 2;
+    if ((lead & 0xf8) == 0xf0)
+        return 3;
+    return -1;
+}
+
+/** False when the framed text, as getXmlFromBinary takes it (min(length field, size - 8) bytes
+    from offset 8), holds malformed UTF-8 before its end or its first zero byte. JUCE 7's XML
+    parser steps over the rest of a multi-byte sequence without looking for the end of the text,
+    so a text that ends inside one would be read past the end of its copy. */
+bool framedTextIsWellFormedUtf8(const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;
+
+    const auto* bytes = static_cast<const juce::uint8*>(data);
+    const auto lengthField = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    const int length = juce::jmin(sizeInBytes - 8, lengthField);
+    const auto* text = bytes + 8;
+
+    for (int i = 0; i < length && text[i] != 0;)
+    {
+        const int extra = continuationBytes(text[i]);
+        if (extra < 0 || i + extra >= length)
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += extra + 1;
+    }
+    return true;
+}
 } // namespace
 
 KelvraAudioProcessor::RawValues::RawValues(juce::AudioProcessorValueTreeState& tree)
@@ -32,7 +80,7 @@ KelvraAudioProcessor::KelvraAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters(*this, nullptr, "PARAMETERS", createParameterLayout())
+    , parameters(*this, nullptr, treeType, createParameterLayout())
     , tempoDivisionNames{"1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T",
                          "1/16",   "1/16 D", "1/8 T", "1/8",   "1/8 D", "1/4 T", "1/4",
                          "1/4 D",  "1/2 T", "1/2",   "1/2 D", "1 BAR"}
@@ -204,8 +252,11 @@ void KelvraAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KelvraAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (!framedTextIsWellFormedUtf8(data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(treeType))
         return;
 
     auto newState = juce::ValueTree::fromXml(*xml);
@@ -356,8 +407,21 @@ void KelvraAudioProcessor::applyColour(juce::AudioBuffer<float>& wetBuffer, int 
         const ColourStage stage;
         float* samples = wetBuffer.getWritePointer(ch);
 
-        for (int i = 0, n = wetBuffer.getNumSamples(); i < n; ++i)
-            samples[i] = stage.process(samples[i], engine.colorAmount.getNextValue());
+        const int n = wetBuffer.getNumSamples();
+        auto& amount = engine.colorAmount;
+
+        if (amount.isSmoothing())
+        {
+            for (int i = 0; i < n; ++i)
+                samples[i] = stage.process(samples[i], amount.getNextValue());
+        }
+        else
+        {
+            // At rest every step returns the same amount: divide it once for the channel.
+            const float fraction = amount.getNextValue() / 100.0f;
+            for (int i = 0; i < n; ++i)
+                samples[i] = stage.processScaled(samples[i], fraction);
+        }
     }
 }
 
