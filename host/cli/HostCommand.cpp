@@ -1,5 +1,6 @@
 #include "cli/HostCommand.h"
 
+#include "kit/EditorScreenshot.h"
 #include "kit/FixedTempoPlayHead.h"
 #include "kit/HostedParameters.h"
 #include "kit/OfflineRenderer.h"
@@ -53,9 +54,13 @@ void HostCommand::report(const juce::String& message) const
 
 int HostCommand::run()
 {
+    // Everything that can fail on bad input comes before the first file is written.
     using Step = juce::String (HostCommand::*)();
-    const Step steps[] = {&HostCommand::prepareInput, &HostCommand::loadPlugin, &HostCommand::restoreState,
-                          &HostCommand::applyAssignments, &HostCommand::buildAutomation};
+    const Step steps[] = {
+        &HostCommand::prepareInput,     &HostCommand::loadPlugin,      &HostCommand::restoreState,
+        &HostCommand::applyAssignments, &HostCommand::buildAutomation, &HostCommand::listParameters,
+        &HostCommand::render,           &HostCommand::captureEditor,   &HostCommand::writeAudio,
+        &HostCommand::writeScreenshot,  &HostCommand::saveState};
 
     for (const auto step : steps)
     {
@@ -65,19 +70,6 @@ int HostCommand::run()
             return 1;
         }
     }
-
-    if (options.listParameters)
-        listParameters();
-
-    for (const auto step : {&HostCommand::renderAndWrite, &HostCommand::saveState})
-    {
-        if (const auto error = (this->*step)(); error.isNotEmpty())
-        {
-            std::cerr << "kelvra-host: error: " << error << std::endl;
-            return 1;
-        }
-    }
-
     return 0;
 }
 
@@ -206,8 +198,11 @@ juce::String HostCommand::buildAutomation()
     return {};
 }
 
-void HostCommand::listParameters() const
+juce::String HostCommand::listParameters()
 {
+    if (!options.listParameters)
+        return {};
+
     const HostedParameters parameters(*plugin);
     const auto& description = plugin->getPluginDescription();
 
@@ -227,13 +222,11 @@ void HostCommand::listParameters() const
                   << parameters.describeRange(*parameter) << "\n";
     }
     std::cout.flush();
+    return {};
 }
 
-juce::String HostCommand::renderAndWrite()
+juce::String HostCommand::render()
 {
-    if (options.screenshot != juce::File())
-        return "--screenshot is not available in this build";
-
     if (!options.rendersAudio())
         return {};
 
@@ -245,19 +238,52 @@ juce::String HostCommand::renderAndWrite()
 
     OfflineRenderer renderer(*plugin, options.blockSize, playHead.get());
     ProgressReport progress(!options.quiet);
-    const auto output = renderer.render(input, automation, [&](double fraction) { progress(fraction); });
+    rendered = renderer.render(input, automation, [&](double fraction) { progress(fraction); });
     processedAnyBlock = true;
     plugin->setPlayHead(nullptr);
+    return {};
+}
 
-    if (const auto error = WavFiles::write(options.output, output, sampleRate, options.bitsPerSample);
+juce::String HostCommand::captureEditor()
+{
+    if (options.screenshot == juce::File())
+        return {};
+
+    auto shot = EditorScreenshot::capture(*plugin);
+    if (!shot.image.isValid())
+        return shot.error;
+
+    editorImage = shot.image;
+    return {};
+}
+
+juce::String HostCommand::writeAudio()
+{
+    if (!options.rendersAudio())
+        return {};
+
+    if (const auto error = WavFiles::write(options.output, rendered, sampleRate, options.bitsPerSample);
         error.isNotEmpty())
         return error;
 
     const auto peak = juce::Decibels::toString(
-        juce::Decibels::gainToDecibels(output.getMagnitude(0, output.getNumSamples())));
+        juce::Decibels::gainToDecibels(rendered.getMagnitude(0, rendered.getNumSamples())));
     report("wrote " + options.output.getFullPathName() + " (" +
-           juce::String(output.getNumSamples() / sampleRate, 3) + " s, " + juce::String(sampleRate) +
+           juce::String(rendered.getNumSamples() / sampleRate, 3) + " s, " + juce::String(sampleRate) +
            " Hz, stereo, peak " + peak + "FS)");
+    return {};
+}
+
+juce::String HostCommand::writeScreenshot()
+{
+    if (!editorImage.isValid())
+        return {};
+
+    if (const auto error = EditorScreenshot::writePng(editorImage, options.screenshot); error.isNotEmpty())
+        return error;
+
+    report("wrote " + options.screenshot.getFullPathName() + " (" + juce::String(editorImage.getWidth()) +
+           " x " + juce::String(editorImage.getHeight()) + " pixels)");
     return {};
 }
 

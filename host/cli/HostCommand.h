@@ -4,6 +4,7 @@
 #include "kit/ParameterAutomation.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
@@ -31,8 +32,11 @@ private:
     juce::String restoreState();
     juce::String applyAssignments();
     juce::String buildAutomation();
-    void listParameters() const;
-    juce::String renderAndWrite();
+    juce::String listParameters();
+    juce::String render();
+    juce::String captureEditor();
+    juce::String writeAudio();
+    juce::String writeScreenshot();
     juce::String saveState();
 
     void report(const juce::String& message) const;
@@ -43,5 +47,7 @@ private:
     juce::AudioBuffer<float> input;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     ParameterAutomation automation;
+    juce::AudioBuffer<float> rendered;
+    juce::Image editorImage;
     bool processedAnyBlock = false;
 };

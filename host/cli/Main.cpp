@@ -1,5 +1,6 @@
 #include "cli/HostCommand.h"
 #include "cli/HostOptions.h"
+#include "kit/EditorScreenshot.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,6 +23,16 @@ int main(int argc, char* argv[])
     {
         std::cout << HostOptions::usage();
         return 0;
+    }
+
+    // The X display has to be set up before JUCE (or the plug-in) opens it.
+    if (parsed.options->screenshot != juce::File())
+    {
+        if (const auto error = EditorScreenshot::prepareDisplay(); error.isNotEmpty())
+        {
+            std::cerr << "kelvra-host: error: " << error << std::endl;
+            return 1;
+        }
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;

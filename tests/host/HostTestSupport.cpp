@@ -26,16 +26,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadFlanger(int inputChannels)
     return std::move(loaded.instance);
 }
 
-HostRun runHost(const juce::StringArray& arguments)
+namespace
 {
-    juce::StringArray command{KELVRA_HOST_PATH, "--plugin", KELVRA_PLUGIN_PATH};
-    command.addArray(arguments);
-
+HostRun runCommand(const juce::StringArray& command)
+{
     juce::ChildProcess process;
     HostRun run;
     if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        ADD_FAILURE() << "cannot start " << KELVRA_HOST_PATH;
+        ADD_FAILURE() << "cannot start " << command[0];
         return run;
     }
 
@@ -43,10 +42,57 @@ HostRun runHost(const juce::StringArray& arguments)
     if (!process.waitForProcessToFinish(60000))
     {
         process.kill();
-        ADD_FAILURE() << "kelvra-host did not finish: " << command.joinIntoString(" ");
+        ADD_FAILURE() << "did not finish: " << command.joinIntoString(" ");
         return run;
     }
     run.exitCode = static_cast<int>(process.getExitCode());
+    return run;
+}
+
+juce::StringArray hostCommand(const juce::StringArray& arguments)
+{
+    juce::StringArray command{KELVRA_HOST_PATH, "--plugin", KELVRA_PLUGIN_PATH};
+    command.addArray(arguments);
+    return command;
+}
+
+juce::File findOnPath(const juce::String& program)
+{
+    for (const auto& folder :
+         juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("PATH", ""), ":", ""))
+        if (const auto candidate = juce::File(folder).getChildFile(program); candidate.existsAsFile())
+            return candidate;
+    return {};
+}
+} // namespace
+
+HostRun runHost(const juce::StringArray& arguments)
+{
+    return runCommand(hostCommand(arguments));
+}
+
+HostRun runHostUnderXvfb(const juce::StringArray& arguments)
+{
+    const auto xvfbRun = findOnPath("xvfb-run");
+    if (xvfbRun == juce::File())
+    {
+        ADD_FAILURE() << "xvfb-run not found (Debian packages xvfb and xauth, see scripts/setup.sh)";
+        return {};
+    }
+
+    juce::StringArray command{xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24"};
+    command.addArray(hostCommand(arguments));
+
+    // xvfb-run -a picks a free display number; another test starting one at the same moment
+    // can take it first, which makes xvfb-run itself fail. Try again in that case only.
+    HostRun run;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        run = runCommand(command);
+        if (!run.output.contains("xvfb-run: error"))
+            break;
+        juce::Thread::sleep(200 + juce::Random::getSystemRandom().nextInt(500));
+    }
     return run;
 }
 

@@ -26,6 +26,9 @@ struct HostRun
 /** Runs kelvra-host with the built bundle and these arguments, and waits for it. */
 HostRun runHost(const juce::StringArray& arguments);
 
+/** The same inside a fresh virtual X display (xvfb-run from Debian's xvfb package). */
+HostRun runHostUnderXvfb(const juce::StringArray& arguments);
+
 /** A fresh empty folder, deleted with everything in it at the end of the test. */
 class ScratchFolder
 {

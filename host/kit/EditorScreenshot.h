@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Photographs a hosted plug-in's editor the way it appears on screen. A hosted VST3 editor is a
+    separate X11 window embedded in the host's window, so rendering the host's component tree
+    (createComponentSnapshot) only shows black; instead the editor is put on the desktop in its
+    own top-level window, the message loop runs until the plug-in has painted, and the window's
+    pixels are read back from the X server (XGetImage), which includes the embedded window.
+
+    Threads: the message thread. prepareDisplay() must run before anything in the process
+    opens the X display (that is, before the juce::ScopedJuceInitialiser_GUI exists).
+*/
+class EditorScreenshot
+{
+public:
+    /** Makes Xlib thread-safe and installs an X error handler that records errors instead of
+        ending the process (Xlib's default), before JUCE's or the plug-in's own handlers are
+        installed on top of it and later restored to it. Returns an error text when there is
+        no display to open. */
+    static juce::String prepareDisplay();
+
+    struct Result
+    {
+        juce::Image image; // invalid on failure
+        juce::String error;
+    };
+
+    /** Opens the editor, lets it paint for at least settleMilliseconds (longer until its
+        picture is steady), captures it and closes it. */
+    static Result capture(juce::AudioProcessor& plugin, int settleMilliseconds = 500);
+
+    /** Writes a PNG; replaces the target only once the file is complete. Returns an error text. */
+    static juce::String writePng(const juce::Image& image, const juce::File& file);
+};
