@@ -159,6 +159,11 @@ void KelvraAudioProcessorEditor::outputLabelTextChanged()
     // The tree reads the typed text as the number it begins with (0 for none); the parameter's
     // range then clamps it to +-24 dB and snaps it to 0.01 dB steps.
     auto& parameters = audioProcessor.parameters;
+
+    // The tree writes parameter changes into its stored values only on a timer. Bring them up to
+    // date first: typing the number that is still stored from before an automation move must set
+    // the gain too, not compare equal to the stale entry and do nothing.
+    parameters.copyState();
     parameters.getParameterAsValue(ParameterIds::output) = outputLabel.getTextValue().getValue();
 
     // Show what the parameter holds, whatever was typed. No notification: no recursion.

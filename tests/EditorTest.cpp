@@ -630,6 +630,17 @@ TEST_F(EditorOutputFieldTest, TypedTextSetsTheGainAndTheFieldShowsWhatTheParamet
     }
 }
 
+TEST_F(EditorOutputFieldTest, TypingTheValueStoredBeforeAnAutomationMoveStillApplies)
+{
+    set(Id::output, 0.0f);
+    processor.parameters.copyState(); // the tree has stored 0 dB
+    set(Id::output, 9.0f);            // automation moves the gain; the stored entry is stale
+
+    type("0", Finish::returnKey);
+    EXPECT_EQ(raw(Id::output), 0.0f);
+    EXPECT_EQ(outputLabel().getText(), "0.00 dB");
+}
+
 TEST_F(EditorOutputFieldTest, EscapeRestoresTheTextAndKeepsTheGain)
 {
     type("5", Finish::escapeKey);
