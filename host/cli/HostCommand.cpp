@@ -100,9 +100,10 @@ juce::String HostCommand::prepareInput()
             return "the input has " + juce::String(input.getNumChannels()) + " channel(s), not the " +
                    juce::String(*options.inputChannels) + " of --layout";
 
-        if (sampleRate < 8000.0 || sampleRate > 384000.0)
-            return "unsupported sample rate " + juce::String(sampleRate) + " Hz in " +
-                   options.input.getFileName();
+        if (sampleRate < HostOptions::lowestSampleRate || sampleRate > HostOptions::highestSampleRate)
+            return options.input.getFileName() + " is at " + juce::String(sampleRate) +
+                   " Hz, not a supported sample rate (" + juce::String(HostOptions::lowestSampleRate) +
+                   " to " + juce::String(HostOptions::highestSampleRate) + ")";
 
         inputChannels = input.getNumChannels();
         return {};
@@ -160,16 +161,11 @@ juce::String HostCommand::applyAssignments()
     const HostedParameters parameters(*plugin);
     for (const auto& assignment : options.assignments)
     {
-        auto* parameter = parameters.find(assignment.id);
-        if (parameter == nullptr)
-            return "unknown parameter ID '" + assignment.id +
-                   "' (known: " + parameters.ids().joinIntoString(", ") + ")";
+        const auto setting = parameters.resolve(assignment.id, assignment.value);
+        if (setting.parameter == nullptr)
+            return setting.error;
 
-        const auto conversion = parameters.toNormalised(*parameter, assignment.value);
-        if (!conversion.normalised)
-            return conversion.error;
-
-        parameter->setValueNotifyingHost(*conversion.normalised);
+        setting.parameter->setValueNotifyingHost(setting.normalised);
     }
     return {};
 }
@@ -179,21 +175,16 @@ juce::String HostCommand::buildAutomation()
     const HostedParameters parameters(*plugin);
     for (const auto& point : options.automation)
     {
-        auto* parameter = parameters.find(point.id);
-        if (parameter == nullptr)
-            return "unknown parameter ID '" + point.id +
-                   "' (known: " + parameters.ids().joinIntoString(", ") + ")";
-
-        const auto conversion = parameters.toNormalised(*parameter, point.value);
-        if (!conversion.normalised)
-            return conversion.error;
+        const auto setting = parameters.resolve(point.id, point.value);
+        if (setting.parameter == nullptr)
+            return setting.error;
 
         const auto sample = point.time.toSamples(sampleRate);
         if (sample >= input.getNumSamples())
             return "automation of '" + point.id + "' at sample " + juce::String(sample) +
                    " lies past the end of the render (" + juce::String(input.getNumSamples()) + " samples)";
 
-        automation.add({sample, parameter, *conversion.normalised});
+        automation.add({sample, setting.parameter, setting.normalised});
     }
     return {};
 }

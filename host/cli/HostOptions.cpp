@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <type_traits>
 
 namespace
 {
@@ -34,11 +35,6 @@ std::optional<HostOptions::Assignment> splitAssignment(const juce::String& text)
     return HostOptions::Assignment{text.substring(0, equals).trim(), text.substring(equals + 1).trim()};
 }
 
-juce::File fileArgument(const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
-}
-
 /** Reads the option list; each handler takes the option's value and returns an error text. */
 class OptionParser
 {
@@ -48,6 +44,35 @@ public:
 
     void option(const juce::String& name, Handler handler) { options[name] = std::move(handler); }
     void flag(const juce::String& name, Flag handler) { flags[name] = std::move(handler); }
+
+    /** An option whose value is a number from low to high, a whole one for an integer target. */
+    template <typename Target>
+    void number(const juce::String& name, double low, double high, Target& target, const juce::String& what)
+    {
+        option(name,
+               [&target, low, high, what](const juce::String& value)
+               {
+                   const auto number = parseFinite(value);
+                   if (!number || *number < low || *number > high ||
+                       (std::is_integral_v<Target> && *number != std::floor(*number)))
+                       return "'" + value + "' is not " + what + " (" + juce::String(low) + " to " +
+                              juce::String(high) + ")";
+
+                   target = static_cast<Target>(*number);
+                   return juce::String();
+               });
+    }
+
+    /** An option whose value is a path, relative to the working folder. */
+    void file(const juce::String& name, juce::File& target)
+    {
+        option(name,
+               [&target](const juce::String& value)
+               {
+                   target = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+                   return juce::String();
+               });
+    }
 
     juce::String parse(const juce::StringArray& arguments)
     {
@@ -92,42 +117,12 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
     parser.flag("--quiet", [&] { o.quiet = true; });
     parser.flag("--no-playhead", [&] { o.tempo.reset(); });
 
-    parser.option("--plugin",
-                  [&](const juce::String& v)
-                  {
-                      o.plugin = fileArgument(v);
-                      return juce::String();
-                  });
-    parser.option("--input",
-                  [&](const juce::String& v)
-                  {
-                      o.input = fileArgument(v);
-                      return juce::String();
-                  });
-    parser.option("--output",
-                  [&](const juce::String& v)
-                  {
-                      o.output = fileArgument(v);
-                      return juce::String();
-                  });
-    parser.option("--load-state",
-                  [&](const juce::String& v)
-                  {
-                      o.loadState = fileArgument(v);
-                      return juce::String();
-                  });
-    parser.option("--save-state",
-                  [&](const juce::String& v)
-                  {
-                      o.saveState = fileArgument(v);
-                      return juce::String();
-                  });
-    parser.option("--screenshot",
-                  [&](const juce::String& v)
-                  {
-                      o.screenshot = fileArgument(v);
-                      return juce::String();
-                  });
+    parser.file("--plugin", o.plugin);
+    parser.file("--input", o.input);
+    parser.file("--output", o.output);
+    parser.file("--load-state", o.loadState);
+    parser.file("--save-state", o.saveState);
+    parser.file("--screenshot", o.screenshot);
     parser.option("--signal",
                   [&](const juce::String& v)
                   {
@@ -143,24 +138,8 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
                       return o.length ? juce::String()
                                       : "'" + v + "' is not a length (e.g. 2, 2s, 500ms, 96000smp)";
                   });
-    parser.option("--amplitude",
-                  [&](const juce::String& v)
-                  {
-                      const auto a = parseFinite(v);
-                      if (!a || *a < 0.0 || *a > 1.0)
-                          return "'" + v + "' is not an amplitude from 0 to 1";
-                      o.amplitude = static_cast<float>(*a);
-                      return juce::String();
-                  });
-    parser.option("--frequency",
-                  [&](const juce::String& v)
-                  {
-                      const auto f = parseFinite(v);
-                      if (!f || *f <= 0.0)
-                          return "'" + v + "' is not a frequency in Hz";
-                      o.frequency = *f;
-                      return juce::String();
-                  });
+    parser.number("--amplitude", 0.0, 1.0, o.amplitude, "an amplitude");
+    parser.number("--frequency", 0.01, 100000.0, o.frequency, "a frequency in Hz");
     parser.option("--layout",
                   [&](const juce::String& v)
                   {
@@ -172,33 +151,10 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
                       return "unsupported layout '" + v +
                              "': the input is mono or stereo, the output always stereo";
                   });
-    parser.option("--rate",
-                  [&](const juce::String& v)
-                  {
-                      const auto r = parseFinite(v);
-                      if (!r || *r < 8000.0 || *r > 384000.0)
-                          return "unsupported sample rate '" + v + "' (8000 to 384000 Hz)";
-                      o.sampleRate = *r;
-                      return juce::String();
-                  });
-    parser.option("--block",
-                  [&](const juce::String& v)
-                  {
-                      const auto b = parseWholeNumber(v);
-                      if (!b || *b < 1 || *b > 65536)
-                          return "unsupported block size '" + v + "' (1 to 65536 samples)";
-                      o.blockSize = *b;
-                      return juce::String();
-                  });
-    parser.option("--tempo",
-                  [&](const juce::String& v)
-                  {
-                      const auto t = parseFinite(v);
-                      if (!t || *t <= 0.0 || *t > 999.0)
-                          return "'" + v + "' is not a tempo (above 0 and up to 999 bpm)";
-                      o.tempo = *t;
-                      return juce::String();
-                  });
+    parser.number("--rate", lowestSampleRate, highestSampleRate, o.sampleRate,
+                  "a supported sample rate in Hz");
+    parser.number("--block", 1.0, 65536.0, o.blockSize, "a supported block size in samples");
+    parser.number("--tempo", 1.0, 999.0, o.tempo, "a tempo in bpm");
     parser.option("--bits",
                   [&](const juce::String& v)
                   {

@@ -17,6 +17,9 @@
 */
 struct HostOptions
 {
+    static constexpr double lowestSampleRate = 8000.0;
+    static constexpr double highestSampleRate = 384000.0;
+
     struct Assignment // --set id=value
     {
         juce::String id;

@@ -135,6 +135,21 @@ HostedParameters::Conversion HostedParameters::toNormalised(const juce::AudioPro
                                       : nameToNormalised(parameter, valueText.trim());
 }
 
+HostedParameters::Resolved HostedParameters::resolve(const juce::String& id,
+                                                     const juce::String& valueText) const
+{
+    auto* parameter = find(id);
+    if (parameter == nullptr)
+        return {nullptr, 0.0f,
+                "unknown parameter ID '" + id + "' (known: " + ids().joinIntoString(", ") + ")"};
+
+    const auto conversion = toNormalised(*parameter, valueText);
+    if (!conversion.normalised)
+        return {nullptr, 0.0f, conversion.error};
+
+    return {parameter, *conversion.normalised, {}};
+}
+
 HostedParameters::Conversion
 HostedParameters::numberToNormalised(const juce::AudioProcessorParameter& parameter,
                                      const juce::String& valueText) const

@@ -47,6 +47,16 @@ public:
     Conversion toNormalised(const juce::AudioProcessorParameter& parameter,
                             const juce::String& valueText) const;
 
+    struct Resolved
+    {
+        juce::AudioProcessorParameter* parameter = nullptr; // null when error is set
+        float normalised = 0.0f;
+        juce::String error;
+    };
+
+    /** find() and toNormalised() in one: the parameter and the value for "id=value", or why not. */
+    Resolved resolve(const juce::String& id, const juce::String& valueText) const;
+
     /** What the parameter accepts, for messages and listings: "0.00 to 100.00" or "Off, On". */
     juce::String describeRange(const juce::AudioProcessorParameter& parameter) const;
 

@@ -73,16 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MissingInput", with({"--input", "@/missing.wav"}), "not found"},
         ErrorCase{"UnreadableInput", with({"--input", "@/text.wav"}), "not a readable WAV"},
         ErrorCase{"ThreeChannelInput", with({"--input", "@/three.wav"}), "unsupported layout"},
-        ErrorCase{"InputRateTooLow", with({"--input", "@/slow.wav"}), "unsupported sample rate"},
+        ErrorCase{"InputRateTooLow", with({"--input", "@/slow.wav"}), "supported sample rate"},
         ErrorCase{"RateDiffersFromInput", with({"--input", "@/stereo.wav", "--rate", "44100"}),
                   "does not resample"},
         ErrorCase{"LayoutDiffersFromInput", with({"--input", "@/stereo.wav", "--layout", "mono"}),
                   "--layout"},
         ErrorCase{"UnknownLayout", with({"--signal", "noise", "--layout", "surround"}), "unsupported layout"},
-        ErrorCase{"UnsupportedRate", with({"--signal", "noise", "--rate", "1000"}),
-                  "unsupported sample rate"},
+        ErrorCase{"UnsupportedRate", with({"--signal", "noise", "--rate", "1000"}), "supported sample rate"},
         ErrorCase{"UnsupportedBlockSize", with({"--signal", "noise", "--block", "0"}),
-                  "unsupported block size"},
+                  "supported block size"},
         ErrorCase{"UnknownParameter", with({"--signal", "noise", "--set", "depth=3"}),
                   "unknown parameter ID 'depth'"},
         ErrorCase{"ValueAboveRange", with({"--signal", "noise", "--set", "mix=150"}), "out of range"},
@@ -115,5 +114,5 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OverwriteRefusedValue",
                   {"--signal", "noise", "--output", "@/existing.wav", "--set", "mix=101"},
                   "out of range"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    HostTest::CaseName());
 } // namespace

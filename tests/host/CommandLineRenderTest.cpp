@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Host, DryRender,
                          ::testing::Values(DryCase{"StereoUnity", 2, 0.0}, DryCase{"StereoMinus24", 2, -24.0},
                                            DryCase{"StereoPlus24", 2, 24.0}, DryCase{"StereoMinus6", 2, -6.0},
                                            DryCase{"MonoUnity", 1, 0.0}, DryCase{"MonoPlus6", 1, 6.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         HostTest::CaseName());
 
 //==============================================================================
 // An impulse through the wet path alone (mix 100, no feedback, no colour). With sync on at one
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpulseCase{"MinusSixDb", {"--tempo", "120"}, 0.0, -6.0, 2, 5, 0.2},
                       ImpulseCase{"MonoInput", {"--tempo", "240"}, 0.0, 0.0, 1, 10, 0.4},
                       ImpulseCase{"SmallBlocks", {"--tempo", "120", "--block", "37"}, 0.0, 0.0, 2, 5, 0.2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    HostTest::CaseName());
 
 //==============================================================================
 TEST_F(CommandLineRender, AutomationChangesTheGainFromItsExactSample)

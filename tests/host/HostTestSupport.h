@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
 
 /**
     Shared helpers of the host tests: the built bundle loaded in-process, kelvra-host run as a
@@ -54,6 +55,12 @@ void writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples, d
 
 /** Reads a WAV; fails the test and returns an empty buffer if it cannot. */
 juce::AudioBuffer<float> readWav(const juce::File& file);
+
+/** Names the cases of a parameterised test by their `name` field. */
+struct CaseName
+{
+    template <typename Info> std::string operator()(const Info& info) const { return info.param.name; }
+};
 
 /** 10 to the power dB / 20, in double precision. */
 double gainOf(double decibels);

@@ -166,15 +166,14 @@ TEST_F(HostedPlugin, TakesTypedValuesInTheParametersOwnUnits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.id) + "=" + c.typed);
-        auto& p = parameter(c.id);
-        const auto conversion = parameters->toNormalised(p, c.typed);
-        ASSERT_TRUE(conversion.normalised.has_value()) << conversion.error;
-        p.setValueNotifyingHost(*conversion.normalised);
-        EXPECT_EQ(p.getCurrentValueAsText(), c.shown);
+        const auto setting = parameters->resolve(c.id, c.typed);
+        ASSERT_NE(setting.parameter, nullptr) << setting.error;
+        setting.parameter->setValueNotifyingHost(setting.normalised);
+        EXPECT_EQ(setting.parameter->getCurrentValueAsText(), c.shown);
     }
 }
 
-TEST_F(HostedPlugin, RefusesValuesOutsideTheRangeOrTheList)
+TEST_F(HostedPlugin, RefusesUnknownIdsAndValuesOutsideTheRangeOrList)
 {
     struct Case
     {
@@ -187,15 +186,15 @@ TEST_F(HostedPlugin, RefusesValuesOutsideTheRangeOrTheList)
         {"lfo", "0.1", "out of range"},        {"output", "24.5", "out of range"},
         {"mix", "abc", "not a number"},        {"mix", "50%", "not a number"},
         {"speedSynced", "1/5", "not a value"}, {"speedSynced", "19", "not a value"},
-        {"sync", "maybe", "not a value"},
+        {"sync", "maybe", "not a value"},      {"depth", "3", "unknown parameter ID 'depth'"},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.id) + "=" + c.typed);
-        const auto conversion = parameters->toNormalised(parameter(c.id), c.typed);
-        EXPECT_FALSE(conversion.normalised.has_value());
-        EXPECT_TRUE(conversion.error.contains(c.errorPart)) << conversion.error;
+        const auto setting = parameters->resolve(c.id, c.typed);
+        EXPECT_EQ(setting.parameter, nullptr);
+        EXPECT_TRUE(setting.error.contains(c.errorPart)) << setting.error;
     }
 }
 
@@ -260,5 +259,5 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"StereoToLcr", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::createLCR(), false},
         LayoutCase{"SurroundToStereo", juce::AudioChannelSet::create5point1(),
                    juce::AudioChannelSet::stereo(), false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    HostTest::CaseName());
 } // namespace

@@ -44,14 +44,11 @@ protected:
         PluginLoader::prepare(*plugin, HostTest::sampleRate, HostTest::blockSize);
     }
 
-    void set(juce::AudioPluginInstance& instance, const juce::String& id, const juce::String& value)
+    static void set(juce::AudioPluginInstance& instance, const juce::String& id, const juce::String& value)
     {
-        const HostedParameters parameters(instance);
-        auto* p = parameters.find(id);
-        ASSERT_NE(p, nullptr) << id;
-        const auto conversion = parameters.toNormalised(*p, value);
-        ASSERT_TRUE(conversion.normalised.has_value()) << conversion.error;
-        p->setValueNotifyingHost(*conversion.normalised);
+        const auto setting = HostedParameters(instance).resolve(id, value);
+        ASSERT_NE(setting.parameter, nullptr) << setting.error;
+        setting.parameter->setValueNotifyingHost(setting.normalised);
     }
 
     static juce::String textOf(juce::AudioPluginInstance& instance, const juce::String& id)
