@@ -160,9 +160,9 @@ void KelvraAudioProcessorEditor::outputLabelTextChanged()
     // range then clamps it to +-24 dB and snaps it to 0.01 dB steps.
     auto& parameters = audioProcessor.parameters;
 
-    // The tree writes parameter changes into its stored values only on a timer. Bring them up to
-    // date first: typing the number that is still stored from before an automation move must set
-    // the gain too, not compare equal to the stale entry and do nothing.
+    // The tree writes parameter changes into its stored entries only on a timer, and a commit
+    // leaves the typed text in the entry. Bring the entries up to date first: the same text typed
+    // again after an automation move must set the gain, not equal the stale entry and do nothing.
     parameters.copyState();
     parameters.getParameterAsValue(ParameterIds::output) = outputLabel.getTextValue().getValue();
 

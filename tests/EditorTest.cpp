@@ -630,15 +630,24 @@ TEST_F(EditorOutputFieldTest, TypedTextSetsTheGainAndTheFieldShowsWhatTheParamet
     }
 }
 
-TEST_F(EditorOutputFieldTest, TypingTheValueStoredBeforeAnAutomationMoveStillApplies)
+TEST_F(EditorOutputFieldTest, TypingTheSameTextAgainAfterAnAutomationMoveStillApplies)
 {
-    set(Id::output, 0.0f);
-    processor.parameters.copyState(); // the tree has stored 0 dB
-    set(Id::output, 9.0f);            // automation moves the gain; the stored entry is stale
+    // Commits run at once, so that the tree's own timer cannot refresh its stored entry between
+    // them: the first commit leaves the typed text in the entry, automation then moves the gain,
+    // and the same text typed again must still set the gain.
+    auto& label = outputLabel();
+    const auto commit = [&label](const juce::String& text) {
+        label.setText(text, juce::dontSendNotification);
+        label.onTextChange();
+    };
 
-    type("0", Finish::returnKey);
+    commit("0.0");
+    ASSERT_EQ(raw(Id::output), 0.0f);
+    set(Id::output, 9.0f);
+
+    commit("0.0");
     EXPECT_EQ(raw(Id::output), 0.0f);
-    EXPECT_EQ(outputLabel().getText(), "0.00 dB");
+    EXPECT_EQ(label.getText(), "0.00 dB");
 }
 
 TEST_F(EditorOutputFieldTest, EscapeRestoresTheTextAndKeepsTheGain)
