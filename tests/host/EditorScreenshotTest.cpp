@@ -67,8 +67,9 @@ TEST_F(EditorScreenshot, ShowsTheEditorsSkinAt800By400)
 
 TEST_F(EditorScreenshot, ShowsTheSyncSwitchAsTheHostSetIt)
 {
-    // The toggle's pill lies left of the SYNC caption: grey while off, green while on.
-    const juce::Rectangle<int> toggleArea{320, 90, 72, 30};
+    // The toggle (at 348, 97, 40 x 15, left of the SYNC caption) shows a grey pill while sync
+    // is off and a green one while it is on.
+    const juce::Rectangle<int> toggleArea{348, 97, 40, 15};
     const auto green = juce::Colour(0xff00d54f);
 
     const auto off = screenshot({"--set", "sync=off"});
