@@ -1,20 +1,12 @@
 #include "engine/FlangerEngine.h"
 
+#include "engine/Limit.h"
+
 #include <climits>
 #include <cmath>
 
 namespace
 {
-/** Limits v to [lo, hi], testing the lower bound first; a NaN passes unchanged. */
-inline float limit(float v, float lo, float hi) noexcept
-{
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
-    return v;
-}
-
 constexpr float maxFeedback = 0.95f;
 constexpr float minDelayMs = 0.1f;
 constexpr float maxDelayMs = 200.0f;
@@ -93,8 +85,11 @@ void FlangerEngine::reset()
     if (!(sampleRateF > 0.0f))
         return;
 
-    const std::pair<LinearSmoother*, float> restingValues[] = {
-        {&lfoDepth, 4.0f}, {&lfoWidth, 0.0f}, {&lfoSpeed, 0.2f}, {&feedbackAmount, 50.0f}, {&colorAmount, 0.0f}};
+    const std::pair<LinearSmoother*, float> restingValues[] = {{&lfoDepth, 4.0f},
+                                                               {&lfoWidth, 0.0f},
+                                                               {&lfoSpeed, 0.2f},
+                                                               {&feedbackAmount, 50.0f},
+                                                               {&colorAmount, 0.0f}};
 
     for (auto& [smoother, value] : restingValues)
     {

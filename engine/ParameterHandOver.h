@@ -65,6 +65,6 @@ private:
     std::atomic<float> colorAmount{0.0f};
     std::atomic<bool> pending{false};
 
-    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free
-                  && std::atomic<bool>::is_always_lock_free);
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free);
 };

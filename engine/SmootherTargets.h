@@ -23,8 +23,8 @@ inline bool targetsApproximatelyEqual(float a, float b) noexcept
         return a == b;
 
     const float diff = std::abs(a - b);
-    return diff <= std::numeric_limits<float>::min()
-           || diff <= std::numeric_limits<float>::epsilon() * std::max(std::abs(a), std::abs(b));
+    return diff <= std::numeric_limits<float>::min() ||
+           diff <= std::numeric_limits<float>::epsilon() * std::max(std::abs(a), std::abs(b));
 }
 
 /** setTargetValue with the approximate comparison above: an equal target leaves a ramp running. */

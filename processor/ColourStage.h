@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Limit.h"
+
 #include <cmath>
 
 /**
@@ -28,17 +30,8 @@ public:
     }
 
 private:
-    static float limit(float v, float lo, float hi) noexcept
-    {
-        if (v < lo)
-            return lo;
-        if (v > hi)
-            return hi;
-        return v;
-    }
-
     // Computed with the single-precision power function, as the stage has always done.
-    const float inner = std::pow(10.0f, 0.15f);  // linear term, 1.41253757
-    const float cubic = std::pow(10.0f, 0.3f);   // cubic term, 1.99526238
-    const float outer = std::pow(10.0f, -0.3f);  // overall scale, 0.501187205
+    const float inner = std::pow(10.0f, 0.15f); // linear term, 1.41253757
+    const float cubic = std::pow(10.0f, 0.3f);  // cubic term, 1.99526238
+    const float outer = std::pow(10.0f, -0.3f); // overall scale, 0.501187205
 };

@@ -213,8 +213,13 @@ TEST(FlangerEngine, SyncedRates)
         int division;
         float expectedHz;
     } cases[] = {
-        {120.0f, 0, 48.0f},  {120.0f, 13, 2.0f},  {120.0f, 18, 0.5f}, {90.0f, 13, 1.5f},
-        {120.0f, 2, 1.0f / (0.5f * (3.0f / 32.0f))}, {0.0f, 13, 0.2f}, {-60.0f, 13, 0.2f},
+        {120.0f, 0, 48.0f},
+        {120.0f, 13, 2.0f},
+        {120.0f, 18, 0.5f},
+        {90.0f, 13, 1.5f},
+        {120.0f, 2, 1.0f / (0.5f * (3.0f / 32.0f))},
+        {0.0f, 13, 0.2f},
+        {-60.0f, 13, 0.2f},
         {std::numeric_limits<float>::quiet_NaN(), 13, 0.2f},
     };
     for (const auto& c : cases)
@@ -364,8 +369,8 @@ TEST(FlangerEngine, PreparingAgainClearsLinesButKeepsPhases)
     {
         EXPECT_EQ(engine->delayBuffers[ch].writeIndex, 0u);
         EXPECT_EQ(engine->delayBuffers[ch].samples.size(), 96192u);
-        EXPECT_TRUE(std::all_of(engine->delayBuffers[ch].samples.begin(), engine->delayBuffers[ch].samples.end(),
-                                [](float s) { return s == 0.0f; }));
+        EXPECT_TRUE(std::all_of(engine->delayBuffers[ch].samples.begin(),
+                                engine->delayBuffers[ch].samples.end(), [](float s) { return s == 0.0f; }));
     }
     EXPECT_EQ(engine->lfos[0].phase, phase0);
     EXPECT_EQ(engine->lfos[1].phase, phase1);
@@ -415,7 +420,9 @@ TEST(FlangerEngineChannel, ImpulseResponsesAtTheDelayFloor)
         // 0.8 samples: between one and two samples back.
         {8000.0, 0.0f, {{1, 0.2f}, {2, 0.8f}}},
         // Feedback above the limit is used as 0.95, a negative one as 0.
-        {10000.0, 1.0f, {{2, 1.0f}, {4, 0.95f}, {6, 0.9025f}, {8, 0.857375f}, {10, 0.81450625f}, {12, 0.7737809f}}},
+        {10000.0,
+         1.0f,
+         {{2, 1.0f}, {4, 0.95f}, {6, 0.9025f}, {8, 0.857375f}, {10, 0.81450625f}, {12, 0.7737809f}}},
         {10000.0, -0.5f, {{2, 1.0f}}},
     };
 
@@ -429,8 +436,8 @@ TEST(FlangerEngineChannel, ImpulseResponsesAtTheDelayFloor)
             for (const auto& [index, value] : c.taps)
                 expected[static_cast<std::size_t>(index)] = value;
             for (std::size_t i = 0; i < out.size(); ++i)
-                EXPECT_NEAR(out[i], expected[i], 1e-5f)
-                    << c.rate << " Hz, feedback " << c.feedback << ", channel " << channel << ", sample " << i;
+                EXPECT_NEAR(out[i], expected[i], 1e-5f) << c.rate << " Hz, feedback " << c.feedback
+                                                        << ", channel " << channel << ", sample " << i;
         }
     }
 }

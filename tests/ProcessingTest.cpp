@@ -1,6 +1,6 @@
+#include "ProcessorTestSupport.h"
 #include "processor/ColourStage.h"
 #include "processor/ParameterIds.h"
-#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,13 @@ void process(KelvraAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 }
 
 /** Processes the whole buffer in consecutive blocks of the given lengths (repeated as needed). */
-void processInBlocks(KelvraAudioProcessor& processor, juce::AudioBuffer<float>& buffer, const std::vector<int>& lengths)
+void processInBlocks(KelvraAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                     const std::vector<int>& lengths)
 {
     for (int start = 0, k = 0; start < buffer.getNumSamples(); ++k)
     {
-        const int n = std::min(lengths[static_cast<std::size_t>(k) % lengths.size()], buffer.getNumSamples() - start);
+        const int n =
+            std::min(lengths[static_cast<std::size_t>(k) % lengths.size()], buffer.getNumSamples() - start);
         juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
         process(processor, block);
         start += n;
@@ -67,13 +69,15 @@ void settle(KelvraAudioProcessor& processor, int blockSize)
     processInBlocks(processor, silence, {blockSize});
 }
 
-void expectBuffersEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, const char* what)
+void expectBuffersEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b,
+                        const char* what)
 {
     ASSERT_EQ(a.getNumChannels(), b.getNumChannels());
     ASSERT_EQ(a.getNumSamples(), b.getNumSamples());
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
-            ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i)) << what << ": channel " << ch << ", sample " << i;
+            ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i))
+                << what << ": channel " << ch << ", sample " << i;
 }
 } // namespace
 
@@ -380,9 +384,9 @@ TEST(ColourStage, Values)
         float amount;
         float expected;
     } cases[] = {
-        {1.5f, 0.0f, 1.0f},          {-3.0f, 0.0f, -1.0f},  {0.25f, 0.0f, 0.25f},
-        {1.0f, 100.0f, 1.70673f},    {0.5f, 100.0f, 0.720601f}, {-1.0f, 100.0f, -1.70673f},
-        {5.0f, 100.0f, 1.70673f},    {0.0f, 100.0f, 0.0f},  {0.0f, 37.0f, 0.0f},
+        {1.5f, 0.0f, 1.0f},       {-3.0f, 0.0f, -1.0f},      {0.25f, 0.0f, 0.25f},
+        {1.0f, 100.0f, 1.70673f}, {0.5f, 100.0f, 0.720601f}, {-1.0f, 100.0f, -1.70673f},
+        {5.0f, 100.0f, 1.70673f}, {0.0f, 100.0f, 0.0f},      {0.0f, 37.0f, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(stage.process(c.x, c.amount), c.expected, 2e-5f) << c.x << " at " << c.amount;

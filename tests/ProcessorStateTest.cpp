@@ -1,5 +1,5 @@
-#include "processor/ParameterIds.h"
 #include "ProcessorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,14 @@ const char* const defaultStateXml =
 juce::MemoryBlock frame(const juce::String& xml, juce::int64 lengthField = -1, bool withZeroByte = true)
 {
     const auto text = xml.toStdString();
-    const auto length = static_cast<juce::uint32>(lengthField < 0 ? static_cast<juce::int64>(text.size()) : lengthField);
+    const auto length =
+        static_cast<juce::uint32>(lengthField < 0 ? static_cast<juce::int64>(text.size()) : lengthField);
 
     juce::MemoryBlock block;
     block.append("VC2!", 4);
-    const juce::uint8 lengthBytes[] = {static_cast<juce::uint8>(length), static_cast<juce::uint8>(length >> 8),
-                                       static_cast<juce::uint8>(length >> 16), static_cast<juce::uint8>(length >> 24)};
+    const juce::uint8 lengthBytes[] = {
+        static_cast<juce::uint8>(length), static_cast<juce::uint8>(length >> 8),
+        static_cast<juce::uint8>(length >> 16), static_cast<juce::uint8>(length >> 24)};
     block.append(lengthBytes, 4);
     block.append(text.data(), text.size());
     if (withZeroByte)
@@ -42,15 +44,17 @@ juce::String xmlWith(const juce::String& params, const juce::String& root = "PAR
 void changeEverything(KelvraAudioProcessor& processor)
 {
     const std::pair<const juce::String*, float> values[] = {
-        {&Id::delay, 12.5f}, {&Id::lfo, 9.0f},       {&Id::sync, 1.0f},  {&Id::width, 33.0f}, {&Id::speed, 4.0f},
-        {&Id::speedSynced, 7.0f}, {&Id::feedback, 80.0f}, {&Id::color, 25.0f}, {&Id::mix, 70.0f}, {&Id::output, -6.0f}};
+        {&Id::delay, 12.5f}, {&Id::lfo, 9.0f},         {&Id::sync, 1.0f},      {&Id::width, 33.0f},
+        {&Id::speed, 4.0f},  {&Id::speedSynced, 7.0f}, {&Id::feedback, 80.0f}, {&Id::color, 25.0f},
+        {&Id::mix, 70.0f},   {&Id::output, -6.0f}};
     for (const auto& [id, value] : values)
         setPlainValue(processor, *id, value);
 }
 
 juce::String xmlText(const juce::MemoryBlock& blob)
 {
-    return juce::String::fromUTF8(static_cast<const char*>(blob.getData()) + 8, static_cast<int>(blob.getSize()) - 9);
+    return juce::String::fromUTF8(static_cast<const char*>(blob.getData()) + 8,
+                                  static_cast<int>(blob.getSize()) - 9);
 }
 } // namespace
 
@@ -126,7 +130,8 @@ TEST(ProcessorState, RejectedDataLeavesEverythingAsItWas)
         {"other magic", otherMagic, ownSize},
         {"length zero", frame(xmlWith(R"(<PARAM id="mix" value="10.0"/>)"), 0), ownSize},
         {"length with top bit", frame(xmlWith(R"(<PARAM id="mix" value="10.0"/>)"), 0x80000040LL), ownSize},
-        {"cut inside the XML", frame(xmlWith(R"(<PARAM id="mix" value="10.0"/>)").dropLastCharacters(14), 500), ownSize},
+        {"cut inside the XML",
+         frame(xmlWith(R"(<PARAM id="mix" value="10.0"/>)").dropLastCharacters(14), 500), ownSize},
         {"declaration only", frame(R"(<?xml version="1.0" encoding="UTF-8"?>)"), ownSize},
         {"not XML", frame("hello, world"), ownSize},
         {"root PARAM", frame(xmlWith(R"(<PARAM id="mix" value="10.0"/>)", "PARAM")), ownSize},
@@ -165,7 +170,9 @@ TEST(ProcessorState, AcceptedVariantsOfTheFraming)
     } cases[] = {
         {"length field larger than the data", frame(doc, 100000)},
         {"no final zero byte", frame(doc, -1, false)},
-        {"trailing bytes after the text", [&] {
+        {"trailing bytes after the text",
+         [&]
+         {
              auto block = frame(doc);
              block.append("garbage", 7);
              return block;

@@ -1,5 +1,5 @@
-#include "processor/ParameterIds.h"
 #include "ProcessorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,8 @@ TEST(ProcessorParameters, ValuesSnapToTheirSteps)
         const char* id;
         float requested;
         float expected;
-    } cases[] = {{"lfo", 0.0f, 0.2f},       {"output", -30.0f, -24.0f}, {"output", 30.0f, 24.0f},
-                 {"mix", 33.333f, 33.33f},  {"speedSynced", 12.6f, 13.0f}, {"delay", 250.0f, 200.0f}};
+    } cases[] = {{"lfo", 0.0f, 0.2f},      {"output", -30.0f, -24.0f},    {"output", 30.0f, 24.0f},
+                 {"mix", 33.333f, 33.33f}, {"speedSynced", 12.6f, 13.0f}, {"delay", 250.0f, 200.0f}};
     for (const auto& c : cases)
     {
         setPlainValue(processor, c.id, c.requested);
@@ -111,7 +111,8 @@ TEST(ProcessorParameters, SpeedSyncedTexts)
     {
         float normalised;
         const char* text;
-    } toText[] = {{0.0f, "1/64 T"}, {13.0f / 18.0f, "1/4"}, {1.0f, "1 BAR"}, {0.7f, "1/4"}, {2.0f / 18.0f, "1/64 D"}};
+    } toText[] = {
+        {0.0f, "1/64 T"}, {13.0f / 18.0f, "1/4"}, {1.0f, "1 BAR"}, {0.7f, "1/4"}, {2.0f / 18.0f, "1/64 D"}};
     for (const auto& c : toText)
         EXPECT_EQ(parameter->getText(c.normalised, 100), c.text) << c.normalised;
 
@@ -127,17 +128,18 @@ TEST(ProcessorParameters, SpeedSyncedTexts)
     {
         const char* text;
         float index;
-    } fromText[] = {{"1/4 D", 14.0f}, {"1/64 T", 0.0f}, {"1 BAR", 18.0f}, {"1/8", 10.0f}, {"1/2 T", 15.0f},
-                    {"1/4 d", 18.0f}, {"1 bar", 18.0f}, {"1/4  D", 18.0f}, {"1/4D", 18.0f}, {" 1/4", 18.0f},
-                    {"", 18.0f}};
+    } fromText[] = {{"1/4 D", 14.0f}, {"1/64 T", 0.0f}, {"1 BAR", 18.0f}, {"1/8", 10.0f},
+                    {"1/2 T", 15.0f}, {"1/4 d", 18.0f}, {"1 bar", 18.0f}, {"1/4  D", 18.0f},
+                    {"1/4D", 18.0f},  {" 1/4", 18.0f},  {"", 18.0f}};
     for (const auto& c : fromText)
     {
         EXPECT_EQ(processor.speedSyncedFromText(c.text), c.index) << "'" << c.text << "'";
         EXPECT_FLOAT_EQ(parameter->convertFrom0to1(parameter->getValueForText(c.text)), c.index) << c.text;
     }
 
-    const char* names[] = {"1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T", "1/16", "1/16 D", "1/8 T",
-                           "1/8",    "1/8 D", "1/4 T", "1/4",    "1/4 D", "1/2 T", "1/2",    "1/2 D", "1 BAR"};
+    const char* names[] = {"1/64 T", "1/64",   "1/64 D", "1/32 T", "1/32",  "1/32 D", "1/16 T",
+                           "1/16",   "1/16 D", "1/8 T",  "1/8",    "1/8 D", "1/4 T",  "1/4",
+                           "1/4 D",  "1/2 T",  "1/2",    "1/2 D",  "1 BAR"};
     for (int i = 0; i < 19; ++i)
     {
         EXPECT_STREQ(processor.tempoDivisionNames[static_cast<std::size_t>(i)], names[i]);
@@ -192,7 +194,8 @@ TEST(ProcessorProperties, AcceptsMonoOrStereoIntoStereoOnly)
     using Set = juce::AudioChannelSet;
     KelvraAudioProcessor processor;
 
-    const auto layout = [](std::initializer_list<Set> ins, std::initializer_list<Set> outs) {
+    const auto layout = [](std::initializer_list<Set> ins, std::initializer_list<Set> outs)
+    {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.addArray(ins);
         l.outputBuses.addArray(outs);
@@ -218,7 +221,8 @@ TEST(ProcessorProperties, AcceptsMonoOrStereoIntoStereoOnly)
         {"LCR input", layout({Set::createLCR()}, {Set::stereo()}), false},
         {"5.1 output", layout({Set::stereo()}, {Set::create5point1()}), false},
         {"left channel alone", layout({leftOnly}, {Set::stereo()}), false},
-        {"extra buses ignored", layout({Set::mono(), Set::create5point1()}, {Set::stereo(), Set::mono()}), true},
+        {"extra buses ignored", layout({Set::mono(), Set::create5point1()}, {Set::stereo(), Set::mono()}),
+         true},
     };
 
     for (const auto& c : cases)
@@ -259,8 +263,8 @@ TEST(ProcessorHandOver, EveryChangeHandsOverAllSevenValues)
     {
         const juce::String& id;
         float value;
-    } changes[] = {{Id::sync, 1.0f}, {Id::speedSynced, 0.0f}, {Id::lfo, 20.0f}, {Id::width, 90.0f},
-                   {Id::speed, 3.0f}, {Id::feedback, 75.0f}, {Id::color, 10.0f}};
+    } changes[] = {{Id::sync, 1.0f},  {Id::speedSynced, 0.0f}, {Id::lfo, 20.0f},  {Id::width, 90.0f},
+                   {Id::speed, 3.0f}, {Id::feedback, 75.0f},   {Id::color, 10.0f}};
     for (const auto& c : changes)
         setPlainValue(processor, c.id, c.value);
     engine.update();

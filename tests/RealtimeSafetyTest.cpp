@@ -1,5 +1,5 @@
-#include "processor/ParameterIds.h"
 #include "ProcessorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -121,12 +121,12 @@ TEST(WavetableLfo, ReadsAtPhasePlusOffset)
         {0, false, 768.0f, 0.0f, -1.0f},
         {0, true, 256.0f, 0.0f, 1.0f},
         {0, true, 768.0f, 0.0f, 0.0f},
-        {0, false, 0.0f, 90.0f, 1.0f},                       // 90 degrees is entry 256
-        {0, false, 700.0f, 180.0f, lfo->sineTable[188]},     // 512 + 700 wraps to 188
-        {2, false, 0.0f, 360.0f, 0.0f},                      // exactly 1024 reads entry 0
+        {0, false, 0.0f, 90.0f, 1.0f},                   // 90 degrees is entry 256
+        {0, false, 700.0f, 180.0f, lfo->sineTable[188]}, // 512 + 700 wraps to 188
+        {2, false, 0.0f, 360.0f, 0.0f},                  // exactly 1024 reads entry 0
         {3, false, 0.0f, 360.0f, lfo->squareTable[0]},
-        {2, false, 1023.5f, 0.0f, -0.001953125f},            // halfway from entry 1023 to entry 0
-        {2, false, 64.25f, 0.0f, 0.2509765625f},             // 0.75 * 0.25 + 0.25 * 0.25390625
+        {2, false, 1023.5f, 0.0f, -0.001953125f}, // halfway from entry 1023 to entry 0
+        {2, false, 64.25f, 0.0f, 0.2509765625f},  // 0.75 * 0.25 + 0.25 * 0.25390625
         {1, false, 495.0f, 0.0f, 1.0f},
     };
 
@@ -167,7 +167,12 @@ TEST(WavetableLfo, UnipolarValuesOutsideTheUnitRangeGiveZero)
     {
         float entry;
         float expected;
-    } cases[] = {{-1.0f, 0.0f}, {1.0f, 1.0f}, {-1.0000001f, 0.0f}, {1.0000002f, 0.0f}, {1.0000001f, 1.0f} /* rounds back to 1 */, {0.0f, 0.5f}};
+    } cases[] = {{-1.0f, 0.0f},
+                 {1.0f, 1.0f},
+                 {-1.0000001f, 0.0f},
+                 {1.0000002f, 0.0f},
+                 {1.0000001f, 1.0f} /* rounds back to 1 */,
+                 {0.0f, 0.5f}};
 
     for (const auto& c : cases)
     {
@@ -203,11 +208,9 @@ TEST(WavetableLfo, AdvanceWrapsThePhase)
         int samples;
         float expected;
     } cases[] = {
-        {0.0f, 110.0f, 10, 76.0f},
-        {0.0f, 256.0f, 4, 0.0f},
-        {1000.0f, 1.0f, 24, 0.0f},
-        {0.0f, 1.0f, -3, 1021.0f},      // negative counts wrap fully
-        {0.0f, 1.0f, 5000, 904.0f},     // more than one cycle at once
+        {0.0f, 110.0f, 10, 76.0f},  {0.0f, 256.0f, 4, 0.0f},
+        {1000.0f, 1.0f, 24, 0.0f},  {0.0f, 1.0f, -3, 1021.0f}, // negative counts wrap fully
+        {0.0f, 1.0f, 5000, 904.0f},                            // more than one cycle at once
         {10.0f, 0.5f, 0, 10.0f},
     };
 
@@ -232,9 +235,9 @@ TEST(WavetableLfo, OutOfRangeFieldsNeverReadOutsideTheTables)
         float offset;
         float expectedPosition; // the entry the read lands on
     } cases[] = {
-        {-5.0f, 0.0f, 1019.0f}, {0.0f, 720.0f, 0.0f},  {1023.0f, 359.0f, 1020.1555f},
+        {-5.0f, 0.0f, 1019.0f},  {0.0f, 720.0f, 0.0f}, {1023.0f, 359.0f, 1020.1555f},
         {5000.0f, 0.0f, 904.0f}, {nan, 0.0f, 0.0f},    {inf, 0.0f, 0.0f},
-        {0.0f, -inf, 0.0f},     {-1e-9f, 0.0f, 0.0f},  {1e30f, 0.0f, 0.0f},
+        {0.0f, -inf, 0.0f},      {-1e-9f, 0.0f, 0.0f}, {1e30f, 0.0f, 0.0f},
     };
 
     lfo->waveform = 2;
