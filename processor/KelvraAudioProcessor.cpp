@@ -3,6 +3,7 @@
 #include "editor/KelvraAudioProcessorEditor.h"
 #include "processor/ColourStage.h"
 #include "processor/ParameterIds.h"
+#include "processor/StateTextGuard.h"
 
 #include <cmath>
 
@@ -16,50 +17,6 @@ constexpr double defaultTempoBpm = 120.0;
 // so the tree's type never differs from it in more than letter case either: a restore checks
 // against this constant rather than reading the tree, which another restore may be replacing.
 constexpr const char* treeType = "PARAMETERS";
-
-/** The number of continuation bytes that a UTF-8 lead byte announces; -1 for a byte that cannot
-    start a sequence. */
-int continuationBytes(juce::uint8 lead) noexcept
-{
-    if (lead < 0x80)
-        return 0;
-    if ((lead & 0xe0) == 0xc0)
-        return 1;
-    if ((lead & 0xf0) == 0xe0)
-        return 2;
-    if ((lead & 0xf8) == 0xf0)
-        return 3;
-    return -1;
-}
-
-/** False when the framed text, as getXmlFromBinary takes it (min(length field, size - 8) bytes
-    from offset 8), holds malformed UTF-8 before its end or its first zero byte. JUCE 7's XML
-    parser steps over the rest of a multi-byte sequence without looking for the end of the text,
-    so a text that ends inside one would be read past the end of its copy. */
-bool framedTextIsWellFormedUtf8(const void* data, int sizeInBytes)
-{
-    if (sizeInBytes <= 8)
-        return true;
-
-    const auto* bytes = static_cast<const juce::uint8*>(data);
-    const auto lengthField = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    const int length = juce::jmin(sizeInBytes - 8, lengthField);
-    const auto* text = bytes + 8;
-
-    for (int i = 0; i < length && text[i] != 0;)
-    {
-        const int extra = continuationBytes(text[i]);
-        if (extra < 0 || i + extra >= length)
-            return false;
-
-        for (int k = 1; k <= extra; ++k)
-            if ((text[i + k] & 0xc0) != 0x80)
-                return false;
-
-        i += extra + 1;
-    }
-    return true;
-}
 } // namespace
 
 KelvraAudioProcessor::RawValues::RawValues(juce::AudioProcessorValueTreeState& tree)
@@ -252,7 +209,7 @@ void KelvraAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KelvraAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (!framedTextIsWellFormedUtf8(data, sizeInBytes))
+    if (!StateTextGuard::isSafeToParse(data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary(data, sizeInBytes);
