@@ -209,10 +209,7 @@ void KelvraAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KelvraAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (!StateTextGuard::isSafeToParse(data, sizeInBytes))
-        return;
-
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    const auto xml = StateTextGuard::readXml(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(treeType))
         return;
 

@@ -1,24 +1,53 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
 
 /**
-    Screens the XML text of a state blob before JUCE 7's XML parser sees it. Project files may be
-    damaged or foreign, and two kinds of text make that parser misbehave:
-    - malformed UTF-8: the parser steps over the rest of a multi-byte sequence without looking for
-      the end of the text, so a text that ends inside one is read past the end of its copy;
-    - a processing instruction ("<?") inside an element followed by text: the parser rolls back
-      to the instruction, skips it, rolls back again, and never ends.
-    Our own saves hold neither (their only processing instruction is the leading XML declaration),
-    so a text that does is treated like one that does not parse.
+    getXmlFromBinary for bytes from project files that may be damaged or foreign. JUCE 7's XML
+    parser misbehaves on some texts:
+    - it steps over the rest of a multi-byte UTF-8 sequence, or over the character after an
+      unfinished "&#x" reference, without looking for the end of the text, and so reads past the
+      end of its copy of the text;
+    - a processing instruction ("<?") inside an element followed by text makes it roll back to
+      the instruction, skip it and roll back again, without end;
+    - it nests one call per element level, so a few tens of kilobytes of start tags overflow the
+      stack (and so would building and saving the tree).
+    So a text that is not well-formed UTF-8, holds a processing instruction anywhere but at its
+    start (our own saves have only the leading XML declaration) or may nest elements deeper than
+    maxNestingDepth (our saves nest two levels) counts as one that does not parse; any other text
+    is handed to getXmlFromBinary with zero bytes after it, on which the parser stops even where
+    it steps over the end. A document that repeats an attribute does not count as parsed either.
 
     Any thread; reads only the given bytes.
 */
 namespace StateTextGuard
 {
+/** The text that getXmlFromBinary would parse: from offset 8, as many bytes as both the length
+    field and the blob allow, up to the first zero byte. Empty when the framing (size, magic,
+    length field) rejects the blob. */
+inline std::string_view framedText(const void* data, int sizeInBytes) noexcept
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magic)
+        return {};
+
+    const auto* bytes = static_cast<const char*>(data);
+    const auto lengthField = static_cast<juce::int32>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (lengthField <= 0)
+        return {};
+
+    const std::string_view text(bytes + 8,
+                                static_cast<std::size_t>(juce::jmin(sizeInBytes - 8, lengthField)));
+    return text.substr(0, text.find('\0'));
+}
+
 /** The number of continuation bytes that a UTF-8 lead byte announces; -1 for a byte that cannot
     start a sequence. */
-inline int continuationBytes(juce::uint8 lead) noexcept
+inline int continuationBytes(unsigned char lead) noexcept
 {
     if (lead < 0x80)
         return 0;
@@ -31,42 +60,129 @@ inline int continuationBytes(juce::uint8 lead) noexcept
     return -1;
 }
 
-/** True when text, up to length bytes or its first zero byte, is well-formed UTF-8 and holds no
-    processing instruction other than one that only white space precedes. */
-inline bool isSafeText(const juce::uint8* text, int length) noexcept
+inline bool isWellFormedUtf8(std::string_view text) noexcept
 {
-    bool onlyWhiteSpaceSoFar = true;
-
-    for (int i = 0; i < length && text[i] != 0;)
+    for (std::size_t i = 0; i < text.size();)
     {
-        const int extra = continuationBytes(text[i]);
-        if (extra < 0 || i + extra >= length)
+        const int extra = continuationBytes(static_cast<unsigned char>(text[i]));
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size())
             return false;
 
         for (int k = 1; k <= extra; ++k)
-            if ((text[i + k] & 0xc0) != 0x80)
+            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xc0) != 0x80)
                 return false;
 
-        if (text[i] == '<' && i + 1 < length && text[i + 1] == '?' && !onlyWhiteSpaceSoFar)
-            return false;
-
-        onlyWhiteSpaceSoFar =
-            onlyWhiteSpaceSoFar && juce::CharacterFunctions::isWhitespace(static_cast<char>(text[i]));
-        i += extra + 1;
+        i += static_cast<std::size_t>(extra) + 1;
     }
     return true;
 }
 
-/** True when the text that getXmlFromBinary would take from this blob (min(length field,
-    size - 8) bytes from offset 8) is safe to parse. A blob too short to hold a text counts as
-    safe: the framing check rejects it on its own. */
-inline bool isSafeToParse(const void* data, int sizeInBytes) noexcept
+/** True when a processing instruction follows anything but white space. */
+inline bool hasLateInstruction(std::string_view text) noexcept
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return true;
+    const auto start = text.find_first_not_of(" \t\n\v\f\r");
+    return start != std::string_view::npos && text.find("<?", start + 1) != std::string_view::npos;
+}
 
-    const auto* bytes = static_cast<const juce::uint8*>(data);
-    const auto lengthField = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    return isSafeText(bytes + 8, juce::jmin(sizeInBytes - 8, lengthField));
+/** An upper bound of how deeply the parser nests elements in text. The scan knows just enough
+    XML to follow the parser: it steps over quoted attribute values, comments, CDATA sections,
+    instructions and declarations; every start tag counts one level deeper, and every end tag
+    or "/>" one level back. */
+inline int nestingDepthBound(std::string_view text) noexcept
+{
+    int depth = 0;
+    int deepest = 0;
+    std::size_t i = 0;
+
+    // True when the construct at i starts with opener; i then moves past the closer that ends it.
+    const auto stepOver = [&](std::string_view opener, std::string_view closer)
+    {
+        if (text.compare(i, opener.size(), opener) != 0)
+            return false;
+
+        const auto found = text.find(closer, i + opener.size());
+        i = found == std::string_view::npos ? text.size() : found + closer.size();
+        return true;
+    };
+
+    while ((i = text.find('<', i)) != std::string_view::npos)
+    {
+        if (stepOver("<!--", "-->") || stepOver("<![CDATA[", "]]>") || stepOver("<?", "?>") ||
+            stepOver("<!", ">"))
+            continue;
+
+        if (stepOver("</", ">"))
+        {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+
+        deepest = std::max(deepest, ++depth);
+
+        // The start tag ends at the first '>' outside quoted attribute values; "/>" closes the
+        // element again.
+        char quote = 0;
+        for (++i; i < text.size() && (quote != 0 || text[i] != '>'); ++i)
+            if (quote == 0 && (text[i] == '"' || text[i] == '\''))
+                quote = text[i];
+            else if (text[i] == quote)
+                quote = 0;
+
+        if (i < text.size() && text[i - 1] == '/')
+            --depth;
+    }
+    return deepest;
+}
+
+constexpr int maxNestingDepth = 32;
+
+/** True when the parser can be trusted with text. */
+inline bool isSafeText(std::string_view text) noexcept
+{
+    return isWellFormedUtf8(text) && !hasLateInstruction(text) && nestingDepthBound(text) <= maxNestingDepth;
+}
+
+/** True when an element of the document names an attribute twice. That is not well-formed XML,
+    and the tree built from it would keep both copies, reading one and saving the other. */
+inline bool repeatsAnAttribute(const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add(element.getAttributeName(i));
+
+    names.sort(false);
+    for (int i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            return true;
+
+    for (auto* child : element.getChildIterator())
+        if (repeatsAnAttribute(*child))
+            return true;
+
+    return false;
+}
+
+/** What getXmlFromBinary gives for the blob, or nothing when its text is not safe to parse or
+    the document repeats an attribute. */
+inline std::unique_ptr<juce::XmlElement> readXml(const void* data, int sizeInBytes)
+{
+    const auto text = framedText(data, sizeInBytes);
+    if (text.empty() || !isSafeText(text))
+        return {};
+
+    // The same text, framed again with zero bytes after it for the parser to stop on.
+    constexpr int padding = 8;
+    juce::MemoryBlock padded;
+    padded.append("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian(static_cast<juce::uint32>(text.size() + padding));
+    padded.append(&length, 4);
+    padded.append(text.data(), text.size());
+    padded.setSize(padded.getSize() + padding, true);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary(padded.getData(), static_cast<int>(padded.getSize()));
+    if (xml != nullptr && repeatsAnAttribute(*xml))
+        return {};
+
+    return xml;
 }
 } // namespace StateTextGuard

@@ -21,19 +21,33 @@ juce::MemoryBlock framed(const std::string& text, std::optional<juce::int32> len
     return blob;
 }
 
-bool isSafe(const juce::MemoryBlock& blob)
+std::string nested(int levels)
 {
-    return StateTextGuard::isSafeToParse(blob.getData(), static_cast<int>(blob.getSize()));
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    for (int i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
 }
 
+std::string manySiblings(int count)
+{
+    std::string text = "<PARAMETERS>";
+    for (int i = 0; i < count; ++i)
+        text += "<PARAM id=\"x\" value=\"1\"/>";
+    return text + "</PARAMETERS>";
+}
+
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+
+//==============================================================================
 struct TextCase
 {
     const char* name;
     std::string text;
     bool safe;
 };
-
-const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
 const TextCase textCases[] = {
     {"OwnSave", declaration + "<PARAMETERS><PARAM id=\"mix\" value=\"50.0\"/></PARAMETERS>", true},
@@ -48,46 +62,110 @@ const TextCase textCases[] = {
     {"InstructionInsideElement", "<P><?x?> 777</P>", false},
     {"InstructionAfterRoot", "<PARAMETERS/><?x?>", false},
     {"SecondDeclaration", declaration + declaration + "<PARAMETERS/>", false},
-    {"BadBytesAfterZeroByte", std::string("<PARAMETERS/>") + '\0' + "\xff<?", true},
+    {"ThirtyTwoLevels", nested(32), true},
+    {"ThirtyThreeLevels", nested(33), false},
+    {"UnclosedLevels", "<a><b><c>" + nested(30), false},
+    {"ManySiblings", manySiblings(500), true},
+    {"StartTagsInsideCommentsCountNot", "<a><!-- <b><b><b> -->" + nested(31) + "</a>", true},
+    {"EndTagsInsideQuotesCloseNothing", "<a x=\"</a></a></a>\">" + nested(32) + "</a>", false},
 };
 
 class StateTextGuardText : public ::testing::TestWithParam<TextCase>
 {
 };
 
-TEST_P(StateTextGuardText, JudgesTheFramedText)
+TEST_P(StateTextGuardText, JudgesTheText)
 {
-    EXPECT_EQ(isSafe(framed(GetParam().text)), GetParam().safe);
+    EXPECT_EQ(StateTextGuard::isSafeText(GetParam().text), GetParam().safe);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StateTextGuardText, ::testing::ValuesIn(textCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StateTextGuardFraming, LooksOnlyAtTheTextThatTheFramingSelects)
+//==============================================================================
+struct FramingCase
 {
-    const std::string text = "<PARAMETERS/>\xff";
+    const char* name;
+    juce::MemoryBlock blob;
+    int sizeInBytes; // -1: the whole blob
+    std::string text;
+};
 
-    EXPECT_FALSE(isSafe(framed(text)));
-    EXPECT_TRUE(isSafe(framed(text, static_cast<int>(text.size()) - 1))) << "length field ends before it";
-    EXPECT_TRUE(isSafe(framed(text, 0))) << "no text at all";
-    EXPECT_TRUE(isSafe(framed(text, -2))) << "negative length field";
-
-    auto cut = framed(text);
-    EXPECT_TRUE(StateTextGuard::isSafeToParse(cut.getData(), 8)) << "too short to hold a text";
-    EXPECT_TRUE(StateTextGuard::isSafeToParse(nullptr, 100));
+juce::MemoryBlock withMagic(const char* magic, const std::string& text)
+{
+    auto blob = framed(text);
+    blob.copyFrom(magic, 0, 4);
+    return blob;
 }
 
-// Without the guard, the first of these reads past the end of the parser's copy of the text and
-// the second never returns.
-TEST(StateTextGuardRestore, UnsafeTextsLeaveTheStateAsItWas)
+const FramingCase framingCases[] = {
+    {"WholeText", framed("<P/>"), -1, "<P/>"},
+    {"LengthFieldCutsTheText", framed("<P/>xyz", 4), -1, "<P/>"},
+    {"LengthFieldBeyondTheData", framed("<P/>", 1000), -1, "<P/>"},
+    {"BlobEndsBeforeTheLengthField", framed("<P/>xyz"), 12, "<P/>"},
+    {"ZeroByteEndsTheText", framed(std::string("<P/>") + '\0' + "\xff"), -1, "<P/>"},
+    {"ZeroLengthField", framed("<P/>", 0), -1, ""},
+    {"NegativeLengthField", framed("<P/>", -4), -1, ""},
+    {"WrongMagic", withMagic("!2CV", "<P/>"), -1, ""},
+    {"TooShortForAText", framed("<P/>"), 8, ""},
+};
+
+class StateTextGuardFraming : public ::testing::TestWithParam<FramingCase>
 {
+};
+
+TEST_P(StateTextGuardFraming, SelectsTheTextThatTheFrameworkWouldParse)
+{
+    const auto& c = GetParam();
+    const int size = c.sizeInBytes >= 0 ? c.sizeInBytes : static_cast<int>(c.blob.getSize());
+    EXPECT_EQ(StateTextGuard::framedText(c.blob.getData(), size), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateTextGuardFraming, ::testing::ValuesIn(framingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+//==============================================================================
+TEST(StateTextGuardRead, GivesWhatTheFrameworkGivesForAWellFormedBlob)
+{
+    const auto blob =
+        framed(declaration + "<PARAMETERS a=\"1\"><PARAM id=\"mix\" value=\"7.5\"/></PARAMETERS>");
+
+    const auto guarded = StateTextGuard::readXml(blob.getData(), static_cast<int>(blob.getSize()));
+    const auto plain =
+        juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    ASSERT_NE(guarded, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(guarded->isEquivalentTo(plain.get(), false));
+}
+
+TEST(StateTextGuardRead, RefusesARepeatedAttribute)
+{
+    for (const char* text : {"<PARAMETERS><PARAM id=\"color\" value=\"nan\" value=\"nan\"/></PARAMETERS>",
+                             "<PARAMETERS a=\"1\" a=\"2\"/>"})
+    {
+        const auto blob = framed(text);
+        EXPECT_EQ(StateTextGuard::readXml(blob.getData(), static_cast<int>(blob.getSize())), nullptr) << text;
+    }
+}
+
+// Each of these once ended a restore badly inside the parser: a read past the end of the text,
+// an endless loop, a stack overflow, a NaN let through by a repeated attribute.
+TEST(StateTextGuardRestore, DamagedBlobsLeaveTheStateAsItWas)
+{
+    const juce::MemoryBlock damaged[] = {
+        framed("<N\xfa", 0x119),
+        framed("<?UT-8\"?> <P><?xme8\"?> 777", 0x119),
+        framed("<P>&#x", 0x119),
+        framed("<PARAMETERS>" + nested(100000)),
+        framed("<PARAMETERS><PARAM id=\"color\" value=\"nan\" value=\"nan\"/></PARAMETERS>"),
+    };
+
     KelvraAudioProcessor processor;
     juce::MemoryBlock before;
     processor.getStateInformation(before);
 
-    for (const auto& text : {std::string("<N\xfa"), std::string("<?UT-8\"?> <P><?xme8\"?> 777")})
+    for (const auto& blob : damaged)
     {
-        const auto blob = framed(text, 0x119);
         processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
 
         juce::MemoryBlock after;
