@@ -5,6 +5,7 @@
 // the parameter tree holds, and every save was a whole, well-formed state.
 
 #include "processor/KelvraAudioProcessor.h"
+#include "tests/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,9 @@ juce::MemoryBlock stateWith(std::initializer_list<std::pair<const char*, float>>
 {
     KelvraAudioProcessor donor;
     for (const auto& [id, value] : values)
-    {
-        auto* parameter = donor.parameters.getParameter(id);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
+        setPlainValue(donor, id, value);
 
-    juce::MemoryBlock blob;
-    donor.getStateInformation(blob);
+    auto blob = saveState(donor);
     auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
     xml->setTagName(rootTag);
     juce::AudioProcessor::copyXmlToBinary(*xml, blob);
@@ -85,11 +82,10 @@ protected:
         for (auto* parameter : processor.getParameters())
             ids.add(dynamic_cast<juce::RangedAudioParameter&>(*parameter).getParameterID());
 
-        processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
-        processor.prepareToPlay(sampleRate, blockSize);
+        prepareAsHost(processor, sampleRate, blockSize);
     }
 
-    float raw(const char* id) { return processor.parameters.getRawParameterValue(id)->load(); }
+    float raw(const char* id) { return rawValue(processor, id); }
 
     /** Processes one block of a steady tone; returns the number of samples that are not finite. */
     int processBlock()
@@ -168,7 +164,7 @@ protected:
         {
             const auto& blob =
                 states[static_cast<std::size_t>(random.nextInt(static_cast<int>(states.size())))];
-            processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+            restoreState(processor, blob);
         }
     }
 
@@ -176,9 +172,7 @@ protected:
     {
         for (int i = 0; i < savesPerThread; ++i)
         {
-            juce::MemoryBlock blob;
-            processor.getStateInformation(blob);
-            if (!isWholeState(blob, ids))
+            if (!isWholeState(saveState(processor), ids))
                 ++brokenSaves;
         }
     }
@@ -235,8 +229,7 @@ TEST_P(HandOverStress, SaveAfterConcurrentChangesHoldsTheCurrentValues)
 {
     runAgainstAudioThread(GetParam());
 
-    juce::MemoryBlock blob;
-    processor.getStateInformation(blob);
+    const auto blob = saveState(processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
     ASSERT_NE(xml, nullptr);
 
@@ -244,9 +237,7 @@ TEST_P(HandOverStress, SaveAfterConcurrentChangesHoldsTheCurrentValues)
     {
         const auto* child = xml->getChildByAttribute("id", id);
         ASSERT_NE(child, nullptr) << id;
-        EXPECT_EQ(static_cast<float>(child->getDoubleAttribute("value")),
-                  processor.parameters.getRawParameterValue(id)->load())
-            << id;
+        EXPECT_EQ(static_cast<float>(child->getDoubleAttribute("value")), rawValue(processor, id)) << id;
     }
 }
 
