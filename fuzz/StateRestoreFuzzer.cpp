@@ -7,6 +7,7 @@
 // afresh), so that a reported input reproduces on its own.
 
 #include "processor/KelvraAudioProcessor.h"
+#include "processor/StateTextGuard.h"
 
 #include <juce_events/juce_events.h>
 
@@ -92,8 +93,8 @@ private:
         }
     }
 
-    /** Saving afterwards gives a well-framed blob that restores. Data that cannot even carry the
-        framing must have been ignored, so the default blob comes back unchanged. */
+    /** Saving afterwards gives a well-framed blob that restores to itself. Data that cannot even
+        carry the framing must have been ignored, so the default blob comes back unchanged. */
     void checkSavedState(bool inputCouldBeAccepted)
     {
         juce::MemoryBlock saved;
@@ -107,12 +108,18 @@ private:
         check(length == size - 9, "saved length field wrong");
         check(bytes[size - 1] == 0, "saved blob not zero-terminated");
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(size));
-        check(xml != nullptr, "saved blob does not parse");
+        const auto xml = StateTextGuard::readXml(saved.getData(), static_cast<int>(size));
+        check(xml != nullptr, "saved blob would not restore");
         check(xml->getTagName().equalsIgnoreCase("PARAMETERS"), "saved root tag:", xml->getTagName());
 
         if (!inputCouldBeAccepted)
             check(saved == defaultState, "ignored input changed the state");
+
+        // Our own save restores to itself: the next save is the same blob.
+        processor.setStateInformation(saved.getData(), static_cast<int>(size));
+        juce::MemoryBlock again;
+        processor.getStateInformation(again);
+        check(again == saved, "restoring a save and saving again changed the blob");
     }
 
     /** One block of a full-scale signal; the audio path must produce finite samples and the

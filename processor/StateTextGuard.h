@@ -12,12 +12,15 @@
     - it steps over the rest of a multi-byte UTF-8 sequence, or over the character after an
       unfinished "&#x" reference, without looking for the end of the text, and so reads past the
       end of its copy of the text;
+    - it hands an unknown reference "&name;" back as its name and parses that as markup when it
+      starts with '<', again past the end of the name;
     - a processing instruction ("<?") inside an element followed by text makes it roll back to
       the instruction, skip it and roll back again, without end;
     - it nests one call per element level, so a few tens of kilobytes of start tags overflow the
       stack (and so would building and saving the tree).
     So a text that is not well-formed UTF-8, holds a processing instruction anywhere but at its
-    start (our own saves have only the leading XML declaration) or may nest elements deeper than
+    start (our own saves have only the leading XML declaration), a reference other than the five
+    named ones and numeric ones of Unicode characters, or may nest elements deeper than
     maxNestingDepth (our saves nest two levels) counts as one that does not parse; any other text
     is handed to getXmlFromBinary with zero bytes after it, on which the parser stops even where
     it steps over the end. A document that repeats an attribute does not count as parsed either.
@@ -134,12 +137,61 @@ inline int nestingDepthBound(std::string_view text) noexcept
     return deepest;
 }
 
+/** True when name (the text between '&' and ';') is a reference that the parser resolves on its
+    own: one of the five named ones, or a numeric one that names a Unicode character. */
+inline bool isKnownReference(std::string_view name) noexcept
+{
+    const auto sameLetters = [](char a, char b)
+    {
+        return juce::CharacterFunctions::toLowerCase(static_cast<unsigned char>(a)) ==
+               static_cast<unsigned char>(b);
+    };
+
+    for (std::string_view named : {"amp", "quot", "apos", "lt", "gt"})
+        if (name.size() == named.size() && std::equal(name.begin(), name.end(), named.begin(), sameLetters))
+            return true;
+
+    if (name.size() < 2 || name[0] != '#')
+        return false;
+
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const auto digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8)
+        return false;
+
+    juce::uint32 code = 0;
+    for (const char c : digits)
+    {
+        const int value = hex ? juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(c))
+                              : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (value < 0)
+            return false;
+        code = code * (hex ? 16u : 10u) + static_cast<juce::uint32>(value);
+    }
+    return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+}
+
+/** True when every '&' starts a known reference. The parser hands any other name back as text
+    and, when that starts with '<', parses it as markup, where it reads past the end again; a
+    numeric reference beyond Unicode becomes bytes that are not UTF-8. */
+inline bool hasOnlyKnownReferences(std::string_view text) noexcept
+{
+    for (auto i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1))
+    {
+        const auto end = text.find(';', i);
+        if (end == std::string_view::npos || !isKnownReference(text.substr(i + 1, end - i - 1)))
+            return false;
+    }
+    return true;
+}
+
 constexpr int maxNestingDepth = 32;
 
 /** True when the parser can be trusted with text. */
 inline bool isSafeText(std::string_view text) noexcept
 {
-    return isWellFormedUtf8(text) && !hasLateInstruction(text) && nestingDepthBound(text) <= maxNestingDepth;
+    return isWellFormedUtf8(text) && !hasLateInstruction(text) && hasOnlyKnownReferences(text) &&
+           nestingDepthBound(text) <= maxNestingDepth;
 }
 
 /** True when an element of the document names an attribute twice. That is not well-formed XML,
