@@ -134,10 +134,21 @@ EditorScreenshot::Result EditorScreenshot::capture(juce::AudioProcessor& plugin,
     if (editor == nullptr)
         return {{}, "the plug-in has no editor"};
 
-    editor->setTopLeftPosition(0, 0);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
+    show(*editor);
+    auto result = grab(*editor, settleMilliseconds);
+    close(plugin, std::move(editor));
+    return result;
+}
 
+void EditorScreenshot::show(juce::AudioProcessorEditor& editor, juce::Point<int> topLeft)
+{
+    editor.setTopLeftPosition(topLeft);
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+}
+
+EditorScreenshot::Result EditorScreenshot::grab(juce::AudioProcessorEditor& editor, int settleMilliseconds)
+{
     // The plug-in paints its embedded window from the same message loop, some time after the
     // window appears; on a busy machine that takes longer. Keep looking until two grabs agree
     // and show more than one colour (or give up after a few seconds and keep the last grab).
@@ -147,7 +158,7 @@ EditorScreenshot::Result EditorScreenshot::capture(juce::AudioProcessor& plugin,
     Result result{{}, "the editor did not get a window"};
     for (int attempt = 0; attempt < 20; ++attempt)
     {
-        auto* peer = editor->getPeer();
+        auto* peer = editor.getPeer();
         if (peer == nullptr)
             break;
 
@@ -161,12 +172,18 @@ EditorScreenshot::Result EditorScreenshot::capture(juce::AudioProcessor& plugin,
 
         messageManager->runDispatchLoopUntil(250);
     }
+    return result;
+}
+
+void EditorScreenshot::close(juce::AudioProcessor& plugin, std::unique_ptr<juce::AudioProcessorEditor> editor)
+{
+    if (editor == nullptr)
+        return;
 
     editor->removeFromDesktop();
     plugin.editorBeingDeleted(editor.get());
     editor.reset();
-    messageManager->runDispatchLoopUntil(50);
-    return result;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
 
 juce::String EditorScreenshot::writePng(const juce::Image& image, const juce::File& file)
