@@ -38,9 +38,9 @@ KelvraAudioProcessor::KelvraAudioProcessor()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , parameters(*this, nullptr, treeType, createParameterLayout())
-    , tempoDivisionNames{"1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T",
-                         "1/16",   "1/16 D", "1/8 T", "1/8",   "1/8 D", "1/4 T", "1/4",
-                         "1/4 D",  "1/2 T", "1/2",   "1/2 D", "1 BAR"}
+    , tempoDivisionNames{"1/64 T", "1/64",   "1/64 D", "1/32 T", "1/32",  "1/32 D", "1/16 T",
+                         "1/16",   "1/16 D", "1/8 T",  "1/8",    "1/8 D", "1/4 T",  "1/4",
+                         "1/4 D",  "1/2 T",  "1/2",    "1/2 D",  "1 BAR"}
     , raw(parameters)
 {
     for (auto* id : {&ParameterIds::delay, &ParameterIds::lfo, &ParameterIds::sync, &ParameterIds::width,
@@ -63,7 +63,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvraAudioProcessor::create
     namespace Id = ParameterIds;
 
     const auto plain = [](const juce::String& id, int versionHint, const juce::String& name, float start,
-                          float end, float defaultValue) {
+                          float end, float defaultValue)
+    {
         return std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{id, versionHint}, name,
                                                            Range{start, end, 0.01f}, defaultValue);
     };
@@ -71,7 +72,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvraAudioProcessor::create
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
     list.push_back(plain(Id::delay, 2, Id::delayName, 0.0f, 200.0f, 0.0f));
     list.push_back(plain(Id::lfo, 2, Id::lfoName, 0.2f, 50.0f, 4.0f));
-    list.push_back(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{Id::sync, 1}, Id::syncName, false));
+    list.push_back(
+        std::make_unique<juce::AudioParameterBool>(juce::ParameterID{Id::sync, 1}, Id::syncName, false));
     list.push_back(plain(Id::width, 1, Id::widthName, 0.0f, 180.0f, 0.0f));
     list.push_back(plain(Id::speed, 1, Id::speedName, 0.0f, 20.0f, 0.2f));
     list.push_back(std::make_unique<juce::AudioParameterFloat>(
@@ -79,10 +81,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout KelvraAudioProcessor::create
         juce::AudioParameterFloatAttributes()
             .withLabel({})
             .withCategory(juce::AudioProcessorParameter::genericParameter)
-            .withStringFromValueFunction([this](float value, int maximumStringLength) {
-                return speedSyncedToText(value, maximumStringLength);
-            })
-            .withValueFromStringFunction([this](const juce::String& text) { return speedSyncedFromText(text); })));
+            .withStringFromValueFunction([this](float value, int maximumStringLength)
+                                         { return speedSyncedToText(value, maximumStringLength); })
+            .withValueFromStringFunction([this](const juce::String& text)
+                                         { return speedSyncedFromText(text); })));
     list.push_back(plain(Id::feedback, 1, Id::feedbackName, 0.0f, 100.0f, 50.0f));
     list.push_back(plain(Id::color, 1, Id::colorName, 0.0f, 100.0f, 100.0f));
     list.push_back(plain(Id::mix, 1, Id::mixName, 0.0f, 100.0f, 50.0f));
@@ -218,8 +220,8 @@ void KelvraAudioProcessor::setStateInformation(const void* data, int sizeInBytes
     // A "value" that reads as NaN would become the parameter's value unclamped and silence the
     // effect with NaN samples: such a parameter takes its default, as if it had no value.
     for (auto child : newState)
-        if (parameters.getParameter(child.getProperty("id").toString()) != nullptr
-            && std::isnan(static_cast<double>(child.getProperty("value"))))
+        if (parameters.getParameter(child.getProperty("id").toString()) != nullptr &&
+            std::isnan(static_cast<double>(child.getProperty("value"))))
             child.removeProperty("value", nullptr);
 
     keepUnnamedParameters(newState);
