@@ -63,17 +63,31 @@ inline int continuationBytes(unsigned char lead) noexcept
     return -1;
 }
 
+/** True when text is UTF-8 as the standard defines it: every character in its shortest form, none
+    of them a surrogate or beyond U+10FFFF. The parser would turn other forms into other text, so
+    that a restored document would not save as it read. */
 inline bool isWellFormedUtf8(std::string_view text) noexcept
 {
+    constexpr juce::uint32 shortestForm[] = {0, 0x80, 0x800, 0x10000};
+
     for (std::size_t i = 0; i < text.size();)
     {
-        const int extra = continuationBytes(static_cast<unsigned char>(text[i]));
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = continuationBytes(lead);
         if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size())
             return false;
 
+        auto code = static_cast<juce::uint32>(lead & (0x7f >> extra));
         for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xc0) != 0x80)
+        {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xc0) != 0x80)
                 return false;
+            code = (code << 6) | (next & 0x3fu);
+        }
+
+        if (code < shortestForm[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
 
         i += static_cast<std::size_t>(extra) + 1;
     }
