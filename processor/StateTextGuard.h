@@ -101,10 +101,80 @@ inline bool hasLateInstruction(std::string_view text) noexcept
     return start != std::string_view::npos && text.find("<?", start + 1) != std::string_view::npos;
 }
 
-/** An upper bound of how deeply the parser nests elements in text. The scan knows just enough
-    XML to follow the parser: it steps over quoted attribute values, comments, CDATA sections,
-    instructions and declarations; every start tag counts one level deeper, and every end tag
-    or "/>" one level back. */
+/** Moves i past white space and comments, as the parser skips them between the parts of a tag.
+    (Instructions, which it skips too, are refused before this is used.) */
+inline void skipSpaceAndComments(std::string_view text, std::size_t& i) noexcept
+{
+    for (;;)
+    {
+        while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+            ++i;
+
+        if (text.compare(i, 4, "<!--") != 0)
+            return;
+
+        const auto end = text.find("-->", i + 4);
+        i = end == std::string_view::npos ? text.size() : end + 3;
+    }
+}
+
+/** Moves i past a name made of the ASCII characters that the parser takes for names. Its names
+    may go on with other letters; a scan that stops short only takes the tag for an open one. */
+inline void skipName(std::string_view text, std::size_t& i) noexcept
+{
+    const auto isNameChar = [](char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == ':' || c == '.';
+    };
+
+    while (i < text.size() && isNameChar(text[i]))
+        ++i;
+}
+
+/** Reads a start tag from just after its '<' the way the parser does, and moves i past it. False
+    when the parser reads no children for it: the tag ends with "/>", or an attribute's '=' has no
+    quote after it (the parser ends the element there). True otherwise: the tag ends with '>', or
+    it is something this scan does not follow, which it takes for an open element to be safe. */
+inline bool startTagOpensElement(std::string_view text, std::size_t& i) noexcept
+{
+    skipSpaceAndComments(text, i); // the parser allows a gap after '<'
+    skipName(text, i);
+
+    for (;;)
+    {
+        skipSpaceAndComments(text, i);
+        if (text.compare(i, 2, "/>") == 0)
+        {
+            i += 2;
+            return false;
+        }
+        if (i >= text.size())
+            return true;
+        if (text[i] == '>')
+        {
+            ++i;
+            return true;
+        }
+
+        const auto nameStart = i;
+        skipName(text, i);
+        skipSpaceAndComments(text, i);
+        if (i == nameStart || i >= text.size() || text[i] != '=')
+            return true;
+
+        skipSpaceAndComments(text, ++i);
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+            return false;
+
+        const auto closingQuote = text.find(text[i], i + 1);
+        i = closingQuote == std::string_view::npos ? text.size() : closingQuote + 1;
+    }
+}
+
+/** An upper bound of how deeply the parser nests elements in text: it steps over comments, CDATA
+    sections, instructions and declarations as the parser does, reads start tags as above, and
+    takes every end tag for one level back. */
 inline int nestingDepthBound(std::string_view text) noexcept
 {
     int depth = 0;
@@ -134,19 +204,11 @@ inline int nestingDepthBound(std::string_view text) noexcept
             continue;
         }
 
-        deepest = std::max(deepest, ++depth);
-
-        // The start tag ends at the first '>' outside quoted attribute values; "/>" closes the
-        // element again.
-        char quote = 0;
-        for (++i; i < text.size() && (quote != 0 || text[i] != '>'); ++i)
-            if (quote == 0 && (text[i] == '"' || text[i] == '\''))
-                quote = text[i];
-            else if (text[i] == quote)
-                quote = 0;
-
-        if (i < text.size() && text[i - 1] == '/')
-            --depth;
+        // The element itself is one level of the parser, its children one more.
+        deepest = std::max(deepest, depth + 1);
+        ++i;
+        if (startTagOpensElement(text, i))
+            ++depth;
     }
     return deepest;
 }

@@ -21,14 +21,17 @@ juce::MemoryBlock framed(const std::string& text, std::optional<juce::int32> len
     return blob;
 }
 
-std::string nested(int levels)
+std::string repeated(const std::string& piece, int times)
 {
     std::string text;
-    for (int i = 0; i < levels; ++i)
-        text += "<a>";
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
+    for (int i = 0; i < times; ++i)
+        text += piece;
     return text;
+}
+
+std::string nested(int levels)
+{
+    return repeated("<a>", levels) + repeated("</a>", levels);
 }
 
 std::string manySiblings(int count)
@@ -59,7 +62,10 @@ const TextCase textCases[] = {
     {"LeadByteWithoutContinuation", "<PARAMETERS note=\"\xe2x\"/>", false},
     {"BareContinuationByte", "<PARAMETERS note=\"\x80\"/>", false},
     {"ByteThatStartsNothing", "<N\xfa", false},
-    {"OverlongForm", "<P\xc0\xad" "A/>", false},
+    {"OverlongForm",
+     "<P\xc0\xad"
+     "A/>",
+     false},
     {"EncodedSurrogate", "<P a=\"\xed\xa0\x80\"/>", false},
     {"BeyondUnicode", "<P a=\"\xf4\x90\x80\x80\"/>", false},
     {"InstructionInsideElement", "<P><?x?> 777</P>", false},
@@ -78,6 +84,11 @@ const TextCase textCases[] = {
     {"ManySiblings", manySiblings(500), true},
     {"StartTagsInsideCommentsCountNot", "<a><!-- <b><b><b> -->" + nested(31) + "</a>", true},
     {"EndTagsInsideQuotesCloseNothing", "<a x=\"</a></a></a>\">" + nested(32) + "</a>", false},
+    {"SelfClosingLookalikesInQuotes", repeated("<a x=\"/>\">", 33), false},
+    {"QuoteAfterAnUnquotedValue", "<P><a b=c\"" + nested(40) + "\"></P>", false},
+    {"NamesWithOtherLetters", repeated("<a\xc3\xa9>", 33), false},
+    {"CommentsInsideTags", repeated("<a <!-- --> b=\"1\" <!-- -->>", 33), false},
+    {"SelfClosingAttributesAtOneLevel", "<P>" + repeated("<a b=\"1\" c='2' />", 100) + "</P>", true},
 };
 
 class StateTextGuardText : public ::testing::TestWithParam<TextCase>
