@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 /** The seven parameter values that the processor hands to the engine. */
 struct EngineParameters
@@ -12,6 +13,18 @@ struct EngineParameters
     int divisionIndex = 0;       // 0..18, "speedSynced"
     float feedbackAmount = 0.0f; // percent, "feedback"
     float colorAmount = 0.0f;    // percent, "color"
+
+    /** Field by field, bit for bit (so that a NaN equals itself). */
+    bool sameAs(const EngineParameters& other) const noexcept
+    {
+        return sameBits(lfoDepth, other.lfoDepth) && syncEnabled == other.syncEnabled &&
+               sameBits(lfoWidth, other.lfoWidth) && sameBits(lfoSpeed, other.lfoSpeed) &&
+               divisionIndex == other.divisionIndex && sameBits(feedbackAmount, other.feedbackAmount) &&
+               sameBits(colorAmount, other.colorAmount);
+    }
+
+private:
+    static bool sameBits(float a, float b) noexcept { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 };
 
 /**

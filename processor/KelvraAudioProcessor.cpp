@@ -121,6 +121,22 @@ void KelvraAudioProcessor::parameterChanged(const juce::String&, float)
 
 void KelvraAudioProcessor::updateParameters()
 {
+    // Another thread may change a parameter after our reads and publish before we do; our publish
+    // would then leave its value stale until the next change. Reading again after publishing, and
+    // publishing again while anything moved, makes the last publish carry every latest value.
+    auto values = readEngineParameters();
+    for (;;)
+    {
+        engine.publishParameters(values);
+        const auto again = readEngineParameters();
+        if (again.sameAs(values))
+            return;
+        values = again;
+    }
+}
+
+EngineParameters KelvraAudioProcessor::readEngineParameters() const
+{
     EngineParameters p;
     p.lfoDepth = raw.lfo.load();
     p.syncEnabled = raw.sync.load() != 0.0f;
@@ -133,7 +149,7 @@ void KelvraAudioProcessor::updateParameters()
 
     p.feedbackAmount = raw.feedback.load();
     p.colorAmount = raw.color.load();
-    engine.publishParameters(p);
+    return p;
 }
 
 //==============================================================================

@@ -85,6 +85,7 @@ private:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    EngineParameters readEngineParameters() const;
     void keepUnnamedParameters(juce::ValueTree& newState) const;
     void processAudio(juce::AudioBuffer<float>& buffer);
     void applyColour(juce::AudioBuffer<float>& wet, int numChannelsToColour);
