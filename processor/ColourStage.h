@@ -29,6 +29,33 @@ public:
         return limit(y, -2.0f, 2.0f);
     }
 
+    /** processScaled over a run of samples in place. The same arithmetic, arranged so that the
+        compiler can vectorise everything around the two arctangents. */
+    void processScaled(float* samples, int numSamples, float amountFraction) const noexcept
+    {
+        constexpr int chunk = 64;
+        constexpr float pi = 3.1415927f;
+        float x[chunk], cubicArc[chunk], linearArc[chunk];
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            float* const s = samples + start;
+            const int n = numSamples - start < chunk ? numSamples - start : chunk;
+
+            for (int i = 0; i < n; ++i)
+                x[i] = limit(s[i], -1.0f, 1.0f);
+            for (int i = 0; i < n; ++i)
+                cubicArc[i] = std::atan(((x[i] * x[i]) * x[i]) * cubic);
+            for (int i = 0; i < n; ++i)
+                linearArc[i] = std::atan(x[i] * inner);
+            for (int i = 0; i < n; ++i)
+            {
+                const float shape = cubicArc[i] + linearArc[i] / pi;
+                s[i] = limit((amountFraction * shape) * outer + x[i], -2.0f, 2.0f);
+            }
+        }
+    }
+
 private:
     // Computed with the single-precision power function, as the stage has always done.
     const float inner = std::pow(10.0f, 0.15f); // linear term, 1.41253757

@@ -390,9 +390,7 @@ void KelvraAudioProcessor::applyColour(juce::AudioBuffer<float>& wetBuffer, int 
         else
         {
             // At rest every step returns the same amount: divide it once for the channel.
-            const float fraction = amount.getNextValue() / 100.0f;
-            for (int i = 0; i < n; ++i)
-                samples[i] = stage.processScaled(samples[i], fraction);
+            stage.processScaled(samples, n, amount.getNextValue() / 100.0f);
         }
     }
 }

@@ -394,3 +394,22 @@ TEST(ColourStage, Values)
     EXPECT_EQ(stage.process(0.0f, 100.0f), 0.0f);
     EXPECT_EQ(stage.process(1.5f, 0.0f), 1.0f);
 }
+
+TEST(ColourStage, BlockFormEqualsTheSampleForm)
+{
+    const ColourStage stage;
+    std::vector<float> samples;
+    for (int i = 0; i < 200; ++i) // more than one internal chunk, and a partial one
+        samples.push_back(std::sin(0.37f * static_cast<float>(i)) * 1.6f);
+    samples[7] = std::numeric_limits<float>::infinity();
+    samples[70] = -std::numeric_limits<float>::infinity();
+    samples[150] = 0.0f;
+
+    for (float fraction : {0.0f, 0.37f, 1.0f})
+    {
+        auto block = samples;
+        stage.processScaled(block.data(), static_cast<int>(block.size()), fraction);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ(block[i], stage.processScaled(samples[i], fraction)) << fraction << " at " << i;
+    }
+}
