@@ -134,7 +134,7 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
     parser.option("--length",
                   [&](const juce::String& v)
                   {
-                      o.length = TimeSpec::parse(v);
+                      o.length = TimeArgument::parse(v);
                       return o.length ? juce::String()
                                       : "'" + v + "' is not a length (e.g. 2, 2s, 500ms, 96000smp)";
                   });
@@ -181,7 +181,7 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
                       if (!a || at <= 0 || a->value.isEmpty())
                           return "'" + v + "' is not id@time=value (e.g. feedback@1.5s=80)";
 
-                      const auto time = TimeSpec::parse(a->id.substring(at + 1));
+                      const auto time = TimeArgument::parse(a->id.substring(at + 1));
                       if (!time)
                           return "'" + a->id.substring(at + 1) +
                                  "' is not a time (e.g. 1.5, 1.5s, 250ms, 72000smp)";

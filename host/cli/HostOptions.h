@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/TestSignals.h"
-#include "kit/TimeSpec.h"
+#include "kit/TimeArgument.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,7 +29,7 @@ struct HostOptions
     struct AutomationPoint // --automate id@time=value
     {
         juce::String id;
-        TimeSpec time;
+        TimeArgument time;
         juce::String value;
     };
 
@@ -40,7 +40,7 @@ struct HostOptions
 
     juce::File input;
     std::optional<TestSignals::Kind> signal;
-    std::optional<TimeSpec> length;
+    std::optional<TimeArgument> length;
     std::optional<float> amplitude;
     double frequency = 440.0;
 

@@ -10,11 +10,11 @@
     Converted to a whole number of samples at a given sample rate (rounded to the nearest sample).
     Plain value type; any thread.
 */
-class TimeSpec
+class TimeArgument
 {
 public:
     /** Empty when the text is not a non-negative finite number with one of the units. */
-    static std::optional<TimeSpec> parse(const juce::String& text);
+    static std::optional<TimeArgument> parse(const juce::String& text);
 
     juce::int64 toSamples(double sampleRate) const;
 
@@ -26,7 +26,7 @@ private:
         samples
     };
 
-    TimeSpec(double amountIn, Unit unitIn)
+    TimeArgument(double amountIn, Unit unitIn)
         : amount(amountIn)
         , unit(unitIn)
     {

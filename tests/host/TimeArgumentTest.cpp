@@ -1,12 +1,12 @@
 // Times and lengths as kelvra-host reads them: "1.5", "1.5s", "250ms", "72000smp".
 
-#include "kit/TimeSpec.h"
+#include "kit/TimeArgument.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TEST(TimeSpec, ConvertsEachUnitToSamples)
+TEST(TimeArgument, ConvertsEachUnitToSamples)
 {
     struct Case
     {
@@ -21,16 +21,16 @@ TEST(TimeSpec, ConvertsEachUnitToSamples)
     };
     for (const auto& c : cases)
     {
-        const auto time = TimeSpec::parse(c.text);
+        const auto time = TimeArgument::parse(c.text);
         ASSERT_TRUE(time.has_value()) << c.text;
         EXPECT_EQ(time->toSamples(c.sampleRate), c.samples) << c.text;
     }
 }
 
-TEST(TimeSpec, RefusesWhatIsNotATime)
+TEST(TimeArgument, RefusesWhatIsNotATime)
 {
     for (const char* text :
          {"", "s", "ms", "-1", "-1s", "1.5smp", "1..5", "abc", "1e3", "1 s", "1min", "inf", "nan"})
-        EXPECT_FALSE(TimeSpec::parse(text).has_value()) << '"' << text << '"';
+        EXPECT_FALSE(TimeArgument::parse(text).has_value()) << '"' << text << '"';
 }
 } // namespace

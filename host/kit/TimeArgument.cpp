@@ -1,4 +1,4 @@
-#include "kit/TimeSpec.h"
+#include "kit/TimeArgument.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +13,7 @@ bool isPlainDecimal(const juce::String& text)
 }
 } // namespace
 
-std::optional<TimeSpec> TimeSpec::parse(const juce::String& text)
+std::optional<TimeArgument> TimeArgument::parse(const juce::String& text)
 {
     struct Suffix
     {
@@ -46,10 +46,10 @@ std::optional<TimeSpec> TimeSpec::parse(const juce::String& text)
     if (unit == Unit::samples && number.containsChar('.'))
         return std::nullopt;
 
-    return TimeSpec(amount, unit);
+    return TimeArgument(amount, unit);
 }
 
-juce::int64 TimeSpec::toSamples(double sampleRate) const
+juce::int64 TimeArgument::toSamples(double sampleRate) const
 {
     switch (unit)
     {
