@@ -43,8 +43,8 @@ PngHeader readHeader(const Embedded& image)
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
     const auto* bytes = reinterpret_cast<const unsigned char*>(image.data);
     PngHeader header;
-    if (image.size < 33 || std::memcmp(bytes, signature, sizeof(signature)) != 0
-        || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+    if (image.size < 33 || std::memcmp(bytes, signature, sizeof(signature)) != 0 ||
+        bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
         return header;
     header.width = bigEndian32(bytes + 16);
     header.height = bigEndian32(bytes + 20);
@@ -120,9 +120,9 @@ const juce::Colour purple{0xff6a21c6};
 const juce::Colour blue{0xff114add};
 
 const SkinDisc skinDiscs[] = {
-    {"delay", {151, 454, 189, 492}, purple},   {"lfo", {1146, 1449, 189, 492}, purple},
-    {"width", {319, 434, 615, 730}, blue},     {"speed", {530, 646, 615, 730}, blue},
-    {"feedback", {742, 857, 615, 730}, blue},  {"color", {954, 1069, 615, 730}, blue},
+    {"delay", {151, 454, 189, 492}, purple},  {"lfo", {1146, 1449, 189, 492}, purple},
+    {"width", {319, 434, 615, 730}, blue},    {"speed", {530, 646, 615, 730}, blue},
+    {"feedback", {742, 857, 615, 730}, blue}, {"color", {954, 1069, 615, 730}, blue},
     {"mix", {1165, 1281, 615, 730}, blue},
 };
 
@@ -133,12 +133,12 @@ struct Caption
 };
 
 const Caption captions[] = {
-    {"QUENDLO", {33, 320, 36, 63}},         {"THRISK MORVANE", {396, 1203, 31, 102}},
+    {"QUENDLO", {33, 320, 36, 63}},           {"THRISK MORVANE", {396, 1203, 31, 102}},
     {"ANALOG FLANGER", {640, 957, 122, 146}}, {"SYNC", {783, 864, 198, 219}},
-    {"DELAY", {248, 358, 505, 529}},        {"LFO", {1267, 1328, 505, 529}},
-    {"WIDTH", {326, 424, 744, 765}},        {"SPEED", {541, 635, 744, 765}},
-    {"FEEDBACK", {723, 878, 744, 765}},     {"COLOR", {960, 1062, 744, 765}},
-    {"MIX", {1197, 1250, 744, 765}},        {"OUTPUT", {1365, 1485, 743, 764}},
+    {"DELAY", {248, 358, 505, 529}},          {"LFO", {1267, 1328, 505, 529}},
+    {"WIDTH", {326, 424, 744, 765}},          {"SPEED", {541, 635, 744, 765}},
+    {"FEEDBACK", {723, 878, 744, 765}},       {"COLOR", {960, 1062, 744, 765}},
+    {"MIX", {1197, 1250, 744, 765}},          {"OUTPUT", {1365, 1485, 743, 764}},
 };
 
 juce::Point<double> centreOf(const Box& box)
@@ -148,8 +148,14 @@ juce::Point<double> centreOf(const Box& box)
 
 /** White letters over the dark skin: the background, the glow and the discs all have little
     green, white ink has a lot. */
-bool isInk(juce::Colour c) { return c.getGreen() >= 96 && c.getRed() >= 96 && c.getBlue() >= 96; }
-bool isWhite(juce::Colour c) { return c.getRed() >= 245 && c.getGreen() >= 245 && c.getBlue() >= 245; }
+bool isInk(juce::Colour c)
+{
+    return c.getGreen() >= 96 && c.getRed() >= 96 && c.getBlue() >= 96;
+}
+bool isWhite(juce::Colour c)
+{
+    return c.getRed() >= 245 && c.getGreen() >= 245 && c.getBlue() >= 245;
+}
 
 class SkinTest : public ::testing::Test
 {
@@ -253,7 +259,8 @@ TEST_F(SkinTest, OutsideTheDiscsIsDarkBackground)
         {
             const auto c = pixelAt(*image, p.x, p.y);
             EXPECT_GT(distance(c, disc.colour), 80) << disc.name << " at " << p.x << "," << p.y;
-            EXPECT_LT(c.getRed() + c.getGreen() + c.getBlue(), 240) << disc.name << " at " << p.x << "," << p.y;
+            EXPECT_LT(c.getRed() + c.getGreen() + c.getBlue(), 240)
+                << disc.name << " at " << p.x << "," << p.y;
         }
     }
 }
@@ -295,13 +302,15 @@ TEST_F(SkinTest, CaptionsAreWhiteInsideTheirBoxes)
 
 TEST_F(SkinTest, CaptionsReachEachEdgeOfTheirBoxesAndNoFurther)
 {
-    const auto inkInRow = [](int y, int x0, int x1) {
+    const auto inkInRow = [](int y, int x0, int x1)
+    {
         for (int x = x0; x <= x1; ++x)
             if (isInk(image->getPixelAt(x, y)))
                 return true;
         return false;
     };
-    const auto inkInColumn = [](int x, int y0, int y1) {
+    const auto inkInColumn = [](int x, int y0, int y1)
+    {
         for (int y = y0; y <= y1; ++y)
             if (isInk(image->getPixelAt(x, y)))
                 return true;
@@ -342,7 +351,10 @@ const Toggle toggles[] = {
     {"off", toggleOff, juce::Colour(0xff808080), {51, 482, 40, 471}},
 };
 
-void PrintTo(const Toggle& toggle, std::ostream* os) { *os << toggle.name; }
+void PrintTo(const Toggle& toggle, std::ostream* os)
+{
+    *os << toggle.name;
+}
 
 class ToggleImageTest : public ::testing::TestWithParam<Toggle>
 {
@@ -366,8 +378,18 @@ TEST_P(ToggleImageTest, TransparentOutsideThePill)
     const auto image = decode(GetParam().png);
     ASSERT_TRUE(image.isValid());
     // The corners, which the semicircular ends leave out, and the margins left and right.
-    for (const auto& [x, y] : {std::pair{0, 0}, {1079, 0}, {0, 511}, {1079, 511}, {60, 20}, {1019, 20},
-                               {60, 491}, {1019, 491}, {3, 256}, {5, 256}, {1074, 256}, {1079, 256}})
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {1079, 0},
+                               {0, 511},
+                               {1079, 511},
+                               {60, 20},
+                               {1019, 20},
+                               {60, 491},
+                               {1019, 491},
+                               {3, 256},
+                               {5, 256},
+                               {1074, 256},
+                               {1079, 256}})
         EXPECT_EQ(image.getPixelAt(x, y).getAlpha(), 0) << GetParam().name << " at " << x << "," << y;
 }
 
@@ -378,9 +400,10 @@ TEST_P(ToggleImageTest, PillIsSolidInItsColourOverItsWholeSpan)
     const bool discOnRight = t.disc.x0 > 540;
     // Along the middle row, away from the disc, and along the top and bottom edge rows of the
     // straight part.
-    std::vector<std::pair<int, int>> points{{540, 2}, {540, 509}, {300, 1}, {780, 510}, {540, 20}, {540, 491}};
-    const std::vector<int> middleRow = discOnRight ? std::vector<int>{9, 40, 300, 540, 580}
-                                                   : std::vector<int>{500, 540, 800, 1040, 1070};
+    std::vector<std::pair<int, int>> points{{540, 2},   {540, 509}, {300, 1},
+                                            {780, 510}, {540, 20},  {540, 491}};
+    const std::vector<int> middleRow =
+        discOnRight ? std::vector<int>{9, 40, 300, 540, 580} : std::vector<int>{500, 540, 800, 1040, 1070};
     for (const int x : middleRow)
         points.push_back({x, 256});
     for (const auto& [x, y] : points)
@@ -410,7 +433,8 @@ TEST_P(ToggleImageTest, WhiteDiscAtItsEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(OnAndOff, ToggleImageTest, ::testing::ValuesIn(toggles),
-                         [](const ::testing::TestParamInfo<Toggle>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Toggle>& info)
+                         { return std::string(info.param.name); });
 
 TEST(ToggleImages, ShareOnePillOutline)
 {

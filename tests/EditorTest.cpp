@@ -636,7 +636,8 @@ TEST_F(EditorOutputFieldTest, TypingTheSameTextAgainAfterAnAutomationMoveStillAp
     // them: the first commit leaves the typed text in the entry, automation then moves the gain,
     // and the same text typed again must still set the gain.
     auto& label = outputLabel();
-    const auto commit = [&label](const juce::String& text) {
+    const auto commit = [&label](const juce::String& text)
+    {
         label.setText(text, juce::dontSendNotification);
         label.onTextChange();
     };

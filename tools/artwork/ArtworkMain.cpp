@@ -71,7 +71,8 @@ Path textInBox(const juce::Typeface::Ptr& typeface, const juce::String& text, Re
     juce::Font font(typeface);
     font.setHeight(200.0f);
 
-    const auto widthAtBoxHeight = [&](float kerning) {
+    const auto widthAtBoxHeight = [&](float kerning)
+    {
         font.setExtraKerningFactor(kerning);
         const auto bounds = outlineOf(font, text).getBounds();
         return bounds.getWidth() * box.getHeight() / bounds.getHeight();
@@ -112,12 +113,9 @@ struct Disc
 /** The discs under the knobs: the delay and LFO discs, then the five small ones. A range of 117
     pixels holds a 116-pixel disc that starts half a pixel in. */
 const Disc discs[] = {
-    {pixels(151, 454, 189, 492), bigDiscColour},
-    {pixels(1146, 1449, 189, 492), bigDiscColour},
-    {{319.0f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
-    {{530.5f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
-    {{742.0f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
-    {{954.0f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
+    {pixels(151, 454, 189, 492), bigDiscColour},          {pixels(1146, 1449, 189, 492), bigDiscColour},
+    {{319.0f, 615.0f, 116.0f, 116.0f}, smallDiscColour},  {{530.5f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
+    {{742.0f, 615.0f, 116.0f, 116.0f}, smallDiscColour},  {{954.0f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
     {{1165.5f, 615.0f, 116.0f, 116.0f}, smallDiscColour},
 };
 
@@ -184,7 +182,8 @@ void paintDiscSurround(Graphics& g, const Disc& disc)
         {
             if (i == 5)
                 continue;
-            const float angle = knobStartAngle + (knobEndAngle - knobStartAngle) * static_cast<float>(i) / 10.0f;
+            const float angle =
+                knobStartAngle + (knobEndAngle - knobStartAngle) * static_cast<float>(i) / 10.0f;
             const bool major = i % 5 == 0;
             Path tick;
             tick.startNewSubPath(onCircle(centre, radius + 11.0f, angle));
@@ -200,7 +199,8 @@ void paintDiscSurround(Graphics& g, const Disc& disc)
         {
             if (i == 3)
                 continue;
-            const float angle = knobStartAngle + (knobEndAngle - knobStartAngle) * static_cast<float>(i) / 6.0f;
+            const float angle =
+                knobStartAngle + (knobEndAngle - knobStartAngle) * static_cast<float>(i) / 6.0f;
             const auto dot = onCircle(centre, radius + 13.0f, angle);
             g.setColour(Colour(0xff7fa6ff).withAlpha(i % 3 == 0 ? 0.9f : 0.55f));
             g.fillEllipse(Rectangle<float>(5.0f, 5.0f).withCentre(dot));
@@ -227,7 +227,8 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
     const float corner = 24.0f;
 
     // The panel: smoked glass with a glowing violet-to-blue rim.
-    juce::ColourGradient glass(Colour(0xe6160838), panel.getTopLeft(), Colour(0xeb05011a), panel.getBottomLeft(), false);
+    juce::ColourGradient glass(Colour(0xe6160838), panel.getTopLeft(), Colour(0xeb05011a),
+                               panel.getBottomLeft(), false);
     g.setGradientFill(glass);
     g.fillRoundedRectangle(panel, corner);
 
@@ -238,20 +239,21 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
         g.setColour(Colour(0xff7a3cff).withAlpha(0.07f));
         g.strokePath(rim, juce::PathStrokeType(2.0f + 7.0f * static_cast<float>(i)));
     }
-    juce::ColourGradient rimColour(Colour(0xffa46cff), panel.getTopLeft(), Colour(0xff3b6dff), panel.getBottomRight(), false);
+    juce::ColourGradient rimColour(Colour(0xffa46cff), panel.getTopLeft(), Colour(0xff3b6dff),
+                                   panel.getBottomRight(), false);
     g.setGradientFill(rimColour);
     g.strokePath(rim, juce::PathStrokeType(2.5f));
 
     // The response plot: 0 to 14 kHz across on a half-logarithmic scale, -22 dB to +13 dB up.
     const Rectangle<float> plot(524.0f, 262.0f, 552.0f, 190.0f);
     const double minDb = -22.0, maxDb = 13.0, topFrequency = 14000.0, knee = 2500.0;
-    const auto xOf = [&](double f) {
-        return plot.getX()
-               + plot.getWidth() * static_cast<float>(std::log1p(f / knee) / std::log1p(topFrequency / knee));
+    const auto xOf = [&](double f)
+    {
+        return plot.getX() +
+               plot.getWidth() * static_cast<float>(std::log1p(f / knee) / std::log1p(topFrequency / knee));
     };
-    const auto yOf = [&](double db) {
-        return plot.getBottom() - plot.getHeight() * static_cast<float>((db - minDb) / (maxDb - minDb));
-    };
+    const auto yOf = [&](double db)
+    { return plot.getBottom() - plot.getHeight() * static_cast<float>((db - minDb) / (maxDb - minDb)); };
 
     g.saveState();
     g.reduceClipRegion(plot.toNearestIntEdges());
@@ -268,7 +270,8 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
         g.fillRect(Rectangle<float>(plot.getX(), yOf(db) - 0.5f, plot.getWidth(), 1.0f));
     }
 
-    const auto responsePath = [&](double tau) {
+    const auto responsePath = [&](double tau)
+    {
         Path path;
         constexpr int steps = 1200;
         for (int i = 0; i <= steps; ++i)
@@ -327,7 +330,8 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
     Path lfo;
     constexpr int lfoSteps = 600;
     const float cycles = 2.5f;
-    const auto lfoPoint = [&](float t) {
+    const auto lfoPoint = [&](float t)
+    {
         const float phase = juce::MathConstants<float>::twoPi * cycles * t;
         return juce::Point<float>(strip.getX() + strip.getWidth() * t,
                                   strip.getCentreY() - 0.42f * strip.getHeight() * std::sin(phase));
@@ -345,7 +349,8 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
         g.setColour(Colour(0xff5b8cff).withAlpha(0.07f));
         g.strokePath(lfo, juce::PathStrokeType(2.2f + 4.0f * static_cast<float>(i)));
     }
-    juce::ColourGradient lfoColour(Colour(0xff46d8ff), strip.getTopLeft(), Colour(0xffa46cff), strip.getTopRight(), false);
+    juce::ColourGradient lfoColour(Colour(0xff46d8ff), strip.getTopLeft(), Colour(0xffa46cff),
+                                   strip.getTopRight(), false);
     g.setGradientFill(lfoColour);
     g.strokePath(lfo, juce::PathStrokeType(2.2f));
 
@@ -359,8 +364,8 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
     g.setColour(Colour(0xffc9b2ff).withAlpha(0.35f));
     g.fillPath(dashed);
 
-    juce::ColourGradient dotGlow(Colour(0xffc9b2ff).withAlpha(0.55f), marker, Colour(0xffc9b2ff).withAlpha(0.0f),
-                                 marker.translated(18.0f, 0.0f), true);
+    juce::ColourGradient dotGlow(Colour(0xffc9b2ff).withAlpha(0.55f), marker,
+                                 Colour(0xffc9b2ff).withAlpha(0.0f), marker.translated(18.0f, 0.0f), true);
     g.setGradientFill(dotGlow);
     g.fillEllipse(Rectangle<float>(36.0f, 36.0f).withCentre(marker));
     g.setColour(Colour(0xfff1e8ff));
@@ -371,9 +376,10 @@ void paintIllustration(Graphics& g, const Fonts& fonts)
 void paintTitleRules(Graphics& g)
 {
     const float y = 134.0f;
-    const auto rule = [&](float from, float to) {
-        juce::ColourGradient colour(Colour(0xffa46cff).withAlpha(0.0f), {from, y}, Colour(0xffa46cff).withAlpha(0.85f),
-                                    {to, y}, false);
+    const auto rule = [&](float from, float to)
+    {
+        juce::ColourGradient colour(Colour(0xffa46cff).withAlpha(0.0f), {from, y},
+                                    Colour(0xffa46cff).withAlpha(0.85f), {to, y}, false);
         g.setGradientFill(colour);
         g.fillRect(Rectangle<float>(juce::jmin(from, to), y - 1.0f, std::abs(to - from), 2.0f));
     };
@@ -382,7 +388,8 @@ void paintTitleRules(Graphics& g)
 }
 
 /** The product name's first line: white letters over a faint violet bloom. */
-void drawGlowingTitle(Graphics& g, const juce::Typeface::Ptr& typeface, const juce::String& text, Rectangle<float> box)
+void drawGlowingTitle(Graphics& g, const juce::Typeface::Ptr& typeface, const juce::String& text,
+                      Rectangle<float> box)
 {
     const auto path = textInBox(typeface, text, box);
     for (int i = 4; i >= 1; --i)
@@ -493,7 +500,8 @@ int run(const juce::StringArray& args)
     {
         if (!writePng(image, outputDir.getChildFile(name)))
         {
-            std::cerr << "KelvraArtwork: cannot write " << outputDir.getChildFile(name).getFullPathName() << "\n";
+            std::cerr << "KelvraArtwork: cannot write " << outputDir.getChildFile(name).getFullPathName()
+                      << "\n";
             return 1;
         }
     }
