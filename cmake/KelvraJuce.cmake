@@ -9,7 +9,9 @@ if((WIN32 OR APPLE) AND DEFINED KELVRA_AAX_SDK_PATH)
 endif()
 
 # Definitions Debian's JUCE needs: no web view (no gtk), no curl, none of the stripped codecs,
-# no VST2 headers, no splash screen.
+# no VST2 headers, no splash screen. Modal loops stay available because the tests and the host
+# pump the message loop (runDispatchLoopUntil) around the same compiled JUCE; the plug-in itself
+# never runs one.
 function(kelvra_juce_defaults target)
     target_compile_definitions(${target} PUBLIC
         JUCE_WEB_BROWSER=0
