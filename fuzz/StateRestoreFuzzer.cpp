@@ -140,7 +140,7 @@ private:
 
         const auto& engine = processor.engine;
         auto raw = [this](const char* id) { return processor.parameters.getRawParameterValue(id)->load(); };
-        auto same = [](float target, float value) { return targetsApproximatelyEqual(target, value); };
+        const auto same = approximatelyEqualFloats;
         check(same(engine.lfoDepth.getTargetValue(), raw("lfo")), "engine depth target stale");
         check(same(engine.lfoWidth.getTargetValue(), raw("width")), "engine width target stale");
         check(same(engine.lfoSpeed.getTargetValue(), raw("speed")), "engine speed target stale");

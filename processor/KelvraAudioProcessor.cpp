@@ -42,6 +42,7 @@ KelvraAudioProcessor::KelvraAudioProcessor()
                          "1/16",   "1/16 D", "1/8 T",  "1/8",    "1/8 D", "1/4 T",  "1/4",
                          "1/4 D",  "1/2 T",  "1/2",    "1/2 D",  "1 BAR"}
     , raw(parameters)
+    , tolerance(parameters)
 {
     for (auto* id : {&ParameterIds::delay, &ParameterIds::lfo, &ParameterIds::sync, &ParameterIds::width,
                      &ParameterIds::speed, &ParameterIds::speedSynced, &ParameterIds::feedback,
@@ -241,7 +242,7 @@ void KelvraAudioProcessor::setStateInformation(const void* data, int sizeInBytes
             child.removeProperty("value", nullptr);
 
     keepUnnamedParameters(newState);
-    parameters.replaceState(newState);
+    tolerance.replaceState(newState);
 }
 
 void KelvraAudioProcessor::keepUnnamedParameters(juce::ValueTree& newState) const

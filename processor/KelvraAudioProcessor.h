@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FlangerEngine.h"
+#include "processor/ParameterTreeTolerance.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -91,6 +92,9 @@ private:
     void applyColour(juce::AudioBuffer<float>& wet, int numChannelsToColour);
 
     RawValues raw;
+
+    // Defaults held as the ranges compute them, and the float tolerance of a restore.
+    ParameterTreeTolerance tolerance;
 
     // The block's dry and wet copies: sized in prepareToPlay, so a block no longer than announced
     // allocates nothing on the audio thread.

@@ -1,39 +1,17 @@
 #include "ProcessorTestSupport.h"
+#include "StateBlobs.h"
 #include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace Id = ParameterIds;
 
 namespace
 {
-const char* const defaultStateXml =
-    R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS><PARAM id="color" value="100.0"/>)"
-    R"(<PARAM id="delay" value="0.0"/><PARAM id="feedback" value="50.0"/><PARAM id="lfo" value="4.0"/>)"
-    R"(<PARAM id="mix" value="50.0"/><PARAM id="output" value="0.0"/><PARAM id="speed" value="0.199999988079071"/>)"
-    R"(<PARAM id="speedSynced" value="18.0"/><PARAM id="sync" value="0.0"/><PARAM id="width" value="0.0"/>)"
-    R"(</PARAMETERS>)";
-
-/** The framing: "VC2!", a little-endian length field, the text, a zero byte. */
-juce::MemoryBlock frame(const juce::String& xml, juce::int64 lengthField = -1, bool withZeroByte = true)
-{
-    const auto text = xml.toStdString();
-    const auto length =
-        static_cast<juce::uint32>(lengthField < 0 ? static_cast<juce::int64>(text.size()) : lengthField);
-
-    juce::MemoryBlock block;
-    block.append("VC2!", 4);
-    const juce::uint8 lengthBytes[] = {
-        static_cast<juce::uint8>(length), static_cast<juce::uint8>(length >> 8),
-        static_cast<juce::uint8>(length >> 16), static_cast<juce::uint8>(length >> 24)};
-    block.append(lengthBytes, 4);
-    block.append(text.data(), text.size());
-    if (withZeroByte)
-        block.append("", 1);
-    return block;
-}
+using StateBlobs::frame;
 
 juce::String xmlWith(const juce::String& params, const juce::String& root = "PARAMETERS")
 {
@@ -63,13 +41,21 @@ TEST(ProcessorState, DefaultBlobIsTheFramedParameterTree)
     KelvraAudioProcessor processor;
     const auto blob = saveState(processor);
 
-    ASSERT_EQ(blob.getSize(), 407u) << "N = 398 on this JUCE, which holds the lfo default as exactly 4";
+    ASSERT_EQ(blob.getSize(), 421u);
     const auto* bytes = static_cast<const juce::uint8*>(blob.getData());
     EXPECT_EQ(std::memcmp(bytes, "VC2!", 4), 0);
-    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), blob.getSize() - 9);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), 412u);
     EXPECT_EQ(bytes[blob.getSize() - 1], 0);
-    EXPECT_EQ(xmlText(blob), defaultStateXml);
-    EXPECT_EQ(blob, frame(defaultStateXml));
+    EXPECT_EQ(xmlText(blob), StateBlobs::defaultXml);
+    EXPECT_EQ(blob, frame(StateBlobs::defaultXml));
+
+    // The tree holds what it writes; the parameters themselves, as a host sees them, sit on the
+    // interval as before.
+    EXPECT_EQ(rawValue(processor, Id::lfo), std::nextafter(4.0f, 0.0f));
+    EXPECT_EQ(rawValue(processor, Id::speed), std::nextafter(0.2f, 0.0f));
+    auto* lfo = processor.parameters.getParameter(Id::lfo);
+    EXPECT_EQ(lfo->getValue(), lfo->convertTo0to1(4.0f));
+    EXPECT_EQ(lfo->getCurrentValueAsText(), "4.00");
 }
 
 TEST(ProcessorState, SavingIsRepeatableAndRestoringDefaultsRoundTrips)
@@ -252,6 +238,111 @@ TEST(ProcessorState, UnknownChildrenStayAndAreWrittenAgain)
     EXPECT_LT(mixAt, text.indexOf(R"(id="color")"));
     EXPECT_LT(text.indexOf(R"(id="color")"), text.indexOf(R"(id="delay")"));
     EXPECT_LT(text.indexOf(R"(id="sync")"), text.indexOf(R"(id="width")"));
+}
+
+/** Counts the parameter changes that the processor announces to its host. */
+class HostAnnouncements : private juce::AudioProcessorListener
+{
+public:
+    explicit HostAnnouncements(juce::AudioProcessor& processorToWatch)
+        : processor(processorToWatch)
+    {
+        processor.addListener(this);
+    }
+    ~HostAnnouncements() override { processor.removeListener(this); }
+
+    int count = 0;
+
+private:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++count; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+};
+
+juce::String savedValueText(KelvraAudioProcessor& processor, const juce::String& id)
+{
+    const auto text = xmlText(saveState(processor));
+    const auto child = text.fromFirstOccurrenceOf("<PARAM id=\"" + id + "\"", true, false);
+    return child.upToFirstOccurrenceOf("/>", true, false);
+}
+
+TEST(ProcessorState, ValuesWithinTheFloatToleranceOfTheCurrentOneChangeNothing)
+{
+    const float computedDefault = std::nextafter(4.0f, 0.0f);
+    const struct
+    {
+        const char* what;
+        float lfoBefore; // NaN: the fresh processor's default
+        const char* restored;
+        float lfoAfter;
+        int changes;
+        const char* savedChild;
+    } cases[] = {
+        {"4.0 over the computed default", NAN, R"(<PARAM id="lfo" value="4.0"/>)", computedDefault, 0,
+         R"(<PARAM id="lfo" value="4.0"/>)"},
+        {"the computed default over 4", 4.0f, R"(<PARAM id="lfo" value="3.999999761581421"/>)", 4.0f, 0,
+         R"(<PARAM id="lfo" value="3.999999761581421"/>)"},
+        {"no value: the snapped default over the computed one", NAN, R"(<PARAM id="lfo"/>)", computedDefault,
+         0, R"(<PARAM id="lfo"/>)"},
+        {"a real change whose value ends within the tolerance of the text", 9.0f,
+         R"(<PARAM id="lfo" value="3.999999761581421"/>)", 4.0f, 1,
+         R"(<PARAM id="lfo" value="3.999999761581421"/>)"},
+        {"a real change clamped into the range", NAN, R"(<PARAM id="lfo" value="75"/>)", 50.0f, 1,
+         R"(<PARAM id="lfo" value="50.0"/>)"},
+        {"named twice: the second within the tolerance of the first", 9.0f,
+         R"(<PARAM id="lfo" value="4"/><PARAM id="lfo" value="3.999999761581421"/>)", 4.0f, 1,
+         R"(<PARAM id="lfo" value="4"/>)"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CountingProcessor processor;
+        if (!std::isnan(c.lfoBefore))
+            setPlainValue(processor, Id::lfo, c.lfoBefore);
+        const int changesBefore = processor.changeCount;
+        const HostAnnouncements host(processor);
+
+        restoreState(processor, frame(xmlWith(c.restored)));
+
+        EXPECT_EQ(rawValue(processor, Id::lfo), c.lfoAfter);
+        EXPECT_EQ(processor.changeCount - changesBefore, c.changes);
+        EXPECT_EQ(host.count, c.changes);
+        EXPECT_EQ(savedValueText(processor, Id::lfo), c.savedChild);
+    }
+}
+
+TEST(ProcessorState, BlobsSavedWithTheSnappedDefaultStillRestore)
+{
+    // What a build whose tree held the "lfo" default as exactly 4 saved by default.
+    const auto snapped = frame(juce::String(StateBlobs::defaultXml).replace("3.999999761581421", "4.0"));
+    ASSERT_EQ(snapped.getSize(), 407u);
+
+    CountingProcessor fresh;
+    restoreState(fresh, snapped);
+    EXPECT_EQ(fresh.changeCount, 0);
+    EXPECT_EQ(rawValue(fresh, Id::lfo), std::nextafter(4.0f, 0.0f));
+    EXPECT_EQ(saveState(fresh), snapped) << "the restored text stays in the tree";
+
+    KelvraAudioProcessor changed;
+    changeEverything(changed);
+    restoreState(changed, snapped);
+    EXPECT_EQ(rawValue(changed, Id::lfo), 4.0f);
+    EXPECT_EQ(saveState(changed), snapped);
+}
+
+TEST(ProcessorState, RestoreBeforePreparingHandsTheComputedDefaultToTheEngine)
+{
+    KelvraAudioProcessor processor;
+    restoreState(processor, frame(xmlWith(R"(<PARAM id="mix" value="20.0"/>)")));
+
+    processor.engine.update(); // unprepared: ramp lengths are 0, values are in force at once
+    EXPECT_EQ(processor.engine.lfoDepthMs, std::nextafter(4.0f, 0.0f));
+
+    prepareAsHost(processor, 48000.0, 256);
+    processor.engine.update();
+    EXPECT_EQ(processor.engine.lfoDepthMs, std::nextafter(4.0f, 0.0f));
 }
 
 TEST(ProcessorState, RestoreHandsTheValuesToTheEngine)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 namespace Id = ParameterIds;
@@ -251,7 +253,7 @@ TEST(ProcessorHandOver, EveryChangeHandsOverAllSevenValues)
     processor.engine.update(); // unprepared: ramp lengths are 0, values are in force at once
 
     auto& engine = processor.engine;
-    EXPECT_EQ(engine.lfoDepthMs, 4.0f);
+    EXPECT_EQ(engine.lfoDepthMs, std::nextafter(4.0f, 0.0f)) << "the default as its range computes it";
     EXPECT_FALSE(engine.syncEnabled);
     EXPECT_EQ(engine.lfoWidth.getCurrentValue(), 0.0f);
     EXPECT_FLOAT_EQ(engine.lfoSpeed.getTargetValue(), 0.2f);

@@ -343,21 +343,7 @@ INSTANTIATE_TEST_SUITE_P(EditorWindow, ParameterOfOneInstance,
                                            SecondInstanceChange{"Mix", "mix", "0", knobNamed("mix").bounds}),
                          HostTest::CaseName());
 
-class ClosingOneOfTwo : public TwoInstances
-{
-protected:
-    void SetUp() override
-    {
-#if JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5
-        // This JUCE's VST3 wrapper (built into the bundle) detaches every editor of the library
-        // from the host's run loop when one of them is removed: the JUCE host hands all editor
-        // windows the same IRunLoop, and unregisterHandlerForFrame erases it from a std::multiset
-        // by key, which removes every entry. The other editors then never paint or react again.
-        GTEST_SKIP() << "JUCE 7.0.5: closing one VST3 editor freezes the others in a JUCE host";
-#endif
-        TwoInstances::SetUp();
-    }
-};
+using ClosingOneOfTwo = TwoInstances;
 
 TEST_F(ClosingOneOfTwo, LeavesTheOtherEditorAsItWasAndWorking)
 {

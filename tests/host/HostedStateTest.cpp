@@ -2,6 +2,7 @@
 // "VST3PluginState" document holds the component state, which starts with the plug-in's own
 // blob ("VC2!", length, PARAMETERS XML, zero byte) followed by the wrapper's private section.
 
+#include "../StateBlobs.h"
 #include "HostTestSupport.h"
 #include "kit/HostedParameters.h"
 #include "kit/OfflineRenderer.h"
@@ -67,8 +68,57 @@ protected:
         return state;
     }
 
+    /** The plug-in's own blob at the start of the instance's component state. */
+    juce::MemoryBlock savedBlob(juce::AudioPluginInstance& instance)
+    {
+        const auto component = componentStateOf(stateAfterABlock(instance));
+        if (component.getSize() < 9)
+            return {};
+        const auto length =
+            juce::ByteOrder::littleEndianInt(static_cast<const char*>(component.getData()) + 4);
+        return {component.getData(), juce::jmin(component.getSize(), static_cast<size_t>(length) + 9)};
+    }
+
+    static void restore(juce::AudioPluginInstance& instance, const juce::MemoryBlock& blob)
+    {
+        const auto state = hostStateWith(blob);
+        instance.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
+
+TEST_F(HostedState, AFreshInstanceSavesTheDefaultBlobEveryTime)
+{
+    const auto defaults = StateBlobs::frame(StateBlobs::defaultXml);
+    ASSERT_EQ(defaults.getSize(), 421u);
+
+    EXPECT_EQ(savedBlob(*plugin), defaults);
+    EXPECT_EQ(savedBlob(*plugin), defaults);
+}
+
+TEST_F(HostedState, RestoringTheDefaultsIntoAChangedInstanceSavesTheDefaultBlobAgain)
+{
+    for (const auto& [id, value] : {std::pair{"lfo", "9"}, {"speed", "3"}, {"mix", "30"}, {"sync", "on"}})
+        set(*plugin, id, value);
+    ASSERT_NE(savedBlob(*plugin), StateBlobs::frame(StateBlobs::defaultXml));
+
+    restore(*plugin, StateBlobs::frame(StateBlobs::defaultXml));
+    EXPECT_EQ(savedBlob(*plugin), StateBlobs::frame(StateBlobs::defaultXml));
+    EXPECT_EQ(textOf(*plugin, "lfo"), "4.00");
+    EXPECT_EQ(textOf(*plugin, "sync"), "Off");
+}
+
+TEST_F(HostedState, ATextWithinTheToleranceOfTheValueStaysInTheState)
+{
+    // A default state whose "lfo" reads 4.0, as earlier builds saved it: it equals the fresh
+    // instance's value within the float tolerance, so nothing changes and the text stays.
+    const auto snapped =
+        StateBlobs::frame(juce::String(StateBlobs::defaultXml).replace("3.999999761581421", "4.0"));
+    restore(*plugin, snapped);
+    EXPECT_EQ(savedBlob(*plugin), snapped);
+    EXPECT_EQ(textOf(*plugin, "lfo"), "4.00");
+}
 
 TEST_F(HostedState, CarriesThePluginsOwnFramedParameterDocument)
 {

@@ -237,7 +237,10 @@ TEST_P(HandOverStress, SaveAfterConcurrentChangesHoldsTheCurrentValues)
     {
         const auto* child = xml->getChildByAttribute("id", id);
         ASSERT_NE(child, nullptr) << id;
-        EXPECT_EQ(static_cast<float>(child->getDoubleAttribute("value")), rawValue(processor, id)) << id;
+        // A restored text that is within the float tolerance of the value stays as it was written.
+        const auto saved = static_cast<float>(child->getDoubleAttribute("value"));
+        EXPECT_TRUE(approximatelyEqualFloats(saved, rawValue(processor, id)))
+            << id << ": saved " << saved << ", holds " << rawValue(processor, id);
     }
 }
 
