@@ -1,33 +1,29 @@
 #pragma once
 
+#include "kit/WindowPixels.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
 /**
     Photographs a hosted plug-in's editor the way it appears on screen. A hosted VST3 editor is a
-    separate X11 window embedded in the host's window, so rendering the host's component tree
+    separate native window embedded in the host's window, so rendering the host's component tree
     (createComponentSnapshot) only shows black; instead the editor is put on the desktop in its
     own top-level window, the message loop runs until the plug-in has painted, and the window's
-    pixels are read back from the X server (XGetImage), which includes the embedded window.
+    pixels are read back from the window system (WindowPixels), which includes the embedded window.
 
     Threads: the message thread. prepareDisplay() must run before anything in the process
-    opens the X display (that is, before the juce::ScopedJuceInitialiser_GUI exists).
+    opens the display (that is, before the juce::ScopedJuceInitialiser_GUI exists).
 */
 class EditorScreenshot
 {
 public:
-    /** Makes Xlib thread-safe and installs an X error handler that records errors instead of
-        ending the process (Xlib's default), before JUCE's or the plug-in's own handlers are
-        installed on top of it and later restored to it. Returns an error text when there is
-        no display to open. */
+    /** Gets the window system ready for reading windows back (WindowPixels::prepare). Returns
+        an error text when there is no display to open. */
     static juce::String prepareDisplay();
 
-    struct Result
-    {
-        juce::Image image; // invalid on failure
-        juce::String error;
-    };
+    using Result = WindowPixels::Grab;
 
     /** Opens the editor, lets it paint for at least settleMilliseconds (longer until its
         picture is steady), captures it and closes it: show(), grab() and close() in one. */

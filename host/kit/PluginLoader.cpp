@@ -7,7 +7,7 @@ PluginLoader::Loaded PluginLoader::load(const juce::File& bundle, double sampleR
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, bundle.getFullPathName());
+    format.findAllTypesForFile(types, moduleOf(bundle).getFullPathName());
 
     if (types.isEmpty())
         return {nullptr, "no VST3 plug-in in " + bundle.getFullPathName()};
@@ -18,6 +18,17 @@ PluginLoader::Loaded PluginLoader::load(const juce::File& bundle, double sampleR
         return {nullptr, "could not load " + bundle.getFullPathName() + ": " + error};
 
     return {std::move(instance), {}};
+}
+
+juce::File PluginLoader::moduleOf(const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    const auto module =
+        bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
+    if (bundle.isDirectory() && module.existsAsFile())
+        return module;
+#endif
+    return bundle;
 }
 
 juce::AudioProcessor::BusesLayout PluginLoader::layoutFor(int inputChannels)

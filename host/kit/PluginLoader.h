@@ -23,6 +23,11 @@ public:
     /** The first plug-in in the bundle, set up at the given rate and block size, or an error. */
     static Loaded load(const juce::File& bundle, double sampleRate, int blockSize);
 
+    /** What JUCE's VST3 hosting is given for a bundle. On Windows that is the module inside the
+        bundle folder (Contents/x86_64-win/<name>.vst3), because JUCE 7.0.5 there takes no
+        bundle folder; elsewhere, and for anything that is not such a folder, the path itself. */
+    static juce::File moduleOf(const juce::File& bundle);
+
     /** The layout a host asks for: a main input of inputChannels (1 or 2), a stereo main output. */
     static juce::AudioProcessor::BusesLayout layoutFor(int inputChannels);
 
