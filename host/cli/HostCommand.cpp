@@ -5,6 +5,7 @@
 #include "kit/HostedParameters.h"
 #include "kit/OfflineRenderer.h"
 #include "kit/PluginLoader.h"
+#include "kit/PluginSummary.h"
 #include "kit/StateFiles.h"
 #include "kit/WavFiles.h"
 
@@ -58,9 +59,9 @@ int HostCommand::run()
     using Step = juce::String (HostCommand::*)();
     const Step steps[] = {
         &HostCommand::prepareInput,     &HostCommand::loadPlugin,      &HostCommand::restoreState,
-        &HostCommand::applyAssignments, &HostCommand::buildAutomation, &HostCommand::listParameters,
-        &HostCommand::render,           &HostCommand::captureEditor,   &HostCommand::writeAudio,
-        &HostCommand::writeScreenshot,  &HostCommand::saveState};
+        &HostCommand::applyAssignments, &HostCommand::buildAutomation, &HostCommand::describePlugin,
+        &HostCommand::listParameters,   &HostCommand::render,          &HostCommand::captureEditor,
+        &HostCommand::writeAudio,       &HostCommand::writeScreenshot, &HostCommand::saveState};
 
     for (const auto step : steps)
     {
@@ -186,6 +187,13 @@ juce::String HostCommand::buildAutomation()
 
         automation.add({sample, setting.parameter, setting.normalised});
     }
+    return {};
+}
+
+juce::String HostCommand::describePlugin()
+{
+    if (options.describe)
+        std::cout << PluginSummary::describe(*plugin) << std::flush;
     return {};
 }
 

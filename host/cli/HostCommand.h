@@ -32,6 +32,7 @@ private:
     juce::String restoreState();
     juce::String applyAssignments();
     juce::String buildAutomation();
+    juce::String describePlugin();
     juce::String listParameters();
     juce::String render();
     juce::String captureEditor();

@@ -113,6 +113,7 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
     OptionParser parser;
     parser.flag("--help", [&] { o.help = true; });
     parser.flag("-h", [&] { o.help = true; });
+    parser.flag("--describe", [&] { o.describe = true; });
     parser.flag("--list-parameters", [&] { o.listParameters = true; });
     parser.flag("--quiet", [&] { o.quiet = true; });
     parser.flag("--no-playhead", [&] { o.tempo.reset(); });
@@ -209,7 +210,8 @@ ParsedHostOptions HostOptions::parse(const juce::StringArray& arguments)
     if (!o.automation.empty() && !o.rendersAudio())
         return {std::nullopt, "--automate needs a render (--input or --signal)"};
 
-    if (!o.rendersAudio() && !o.listParameters && o.saveState == juce::File() && o.screenshot == juce::File())
+    if (!o.rendersAudio() && !o.describe && !o.listParameters && o.saveState == juce::File() &&
+        o.screenshot == juce::File())
         return {std::nullopt, "nothing to do (see --help)"};
 
     return {o, {}};
@@ -222,6 +224,8 @@ juce::String HostOptions::usage()
 Usage: kelvra-host [options]
 
   --plugin PATH            the .vst3 bundle (default: this build's bundle)
+  --describe               print what a host sees of the plug-in: identity, category, the
+                           bus layouts it accepts
   --list-parameters        print the plug-in's parameters (after --load-state and --set)
 
   --input FILE.wav         process a mono or stereo WAV file, or

@@ -35,6 +35,7 @@ struct HostOptions
 
     juce::File plugin;
     bool help = false;
+    bool describe = false;
     bool listParameters = false;
     bool quiet = false;
 

@@ -333,4 +333,34 @@ TEST_F(CommandLineRender, ListsParametersWithTheValuesSet)
     EXPECT_TRUE(lineOf("speedSynced").contains("1/8 D")) << run.output;
     EXPECT_TRUE(lineOf("feedback").contains("50.00")) << run.output;
 }
+
+TEST_F(CommandLineRender, DescribesWhatAHostSeesOfThePlugin)
+{
+    const auto run = HostTest::runHost({"--describe"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto lines = juce::StringArray::fromLines(run.output.trimEnd());
+
+    const auto value = [&](const juce::String& key)
+    {
+        juce::StringArray values;
+        for (const auto& line : lines)
+            if (line.substring(0, 12).trimEnd() == key)
+                values.add(line.substring(12));
+        return values.joinIntoString(" | ");
+    };
+    EXPECT_EQ(value("name"), "Thrisk Morvane Analog Flanger");
+    EXPECT_EQ(value("maker"), "Quendlo");
+    EXPECT_EQ(value("version"), "2.3.5");
+    EXPECT_EQ(value("format"), "VST3");
+    EXPECT_EQ(value("category"), "Fx");
+    EXPECT_EQ(value("instrument"), "no");
+    EXPECT_EQ(value("midi in"), "no");
+    EXPECT_EQ(value("midi out"), "no");
+    EXPECT_EQ(value("latency"), "0 samples");
+    // Mono or stereo into stereo, nothing else.
+    EXPECT_EQ(value("layout"), "Mono in, Stereo out: accepted | Stereo in, Stereo out: accepted | "
+                               "Mono in, Mono out: refused | Stereo in, Mono out: refused | "
+                               "LCR in, Stereo out: refused | Stereo in, LCR out: refused | "
+                               "5.1 Surround in, Stereo out: refused");
+}
 } // namespace
