@@ -26,8 +26,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadFlanger(int inputChannels)
     return std::move(loaded.instance);
 }
 
-namespace
-{
 HostRun runCommand(const juce::StringArray& command)
 {
     juce::ChildProcess process;
@@ -49,11 +47,29 @@ HostRun runCommand(const juce::StringArray& command)
     return run;
 }
 
-juce::StringArray hostCommand(const juce::StringArray& arguments)
+HostRun runCommandUnderXvfb(const juce::StringArray& command)
 {
-    juce::StringArray command{KELVRA_HOST_PATH, "--plugin", KELVRA_PLUGIN_PATH};
-    command.addArray(arguments);
-    return command;
+    const auto xvfbRun = findOnPath("xvfb-run");
+    if (xvfbRun == juce::File())
+    {
+        ADD_FAILURE() << "xvfb-run not found (Debian packages xvfb and xauth, see scripts/setup.sh)";
+        return {};
+    }
+
+    juce::StringArray underXvfb{xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24"};
+    underXvfb.addArray(command);
+
+    // xvfb-run -a picks a free display number; another test starting one at the same moment
+    // can take it first, which makes xvfb-run itself fail. Try again in that case only.
+    HostRun run;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        run = runCommand(underXvfb);
+        if (!run.output.contains("xvfb-run: error"))
+            break;
+        juce::Thread::sleep(200 + juce::Random::getSystemRandom().nextInt(500));
+    }
+    return run;
 }
 
 juce::File findOnPath(const juce::String& program)
@@ -64,36 +80,44 @@ juce::File findOnPath(const juce::String& program)
             return candidate;
     return {};
 }
-} // namespace
+
+NativeHost::NativeHost(juce::File hostIn, juce::File pluginIn)
+    : host(std::move(hostIn))
+    , plugin(std::move(pluginIn))
+{
+}
+
+juce::StringArray NativeHost::command(const juce::StringArray& arguments) const
+{
+    juce::StringArray command{host.getFullPathName(), "--plugin", plugin.getFullPathName()};
+    command.addArray(arguments);
+    return command;
+}
+
+HostRun NativeHost::run(const juce::StringArray& arguments) const
+{
+    return runCommand(command(arguments));
+}
+
+HostRun NativeHost::runUnderXvfb(const juce::StringArray& arguments) const
+{
+    return runCommandUnderXvfb(command(arguments));
+}
+
+const NativeHost& thisBuildsHost()
+{
+    static const NativeHost host{juce::File(KELVRA_HOST_PATH), juce::File(KELVRA_PLUGIN_PATH)};
+    return host;
+}
 
 HostRun runHost(const juce::StringArray& arguments)
 {
-    return runCommand(hostCommand(arguments));
+    return hostUnderTest().run(arguments);
 }
 
 HostRun runHostUnderXvfb(const juce::StringArray& arguments)
 {
-    const auto xvfbRun = findOnPath("xvfb-run");
-    if (xvfbRun == juce::File())
-    {
-        ADD_FAILURE() << "xvfb-run not found (Debian packages xvfb and xauth, see scripts/setup.sh)";
-        return {};
-    }
-
-    juce::StringArray command{xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24"};
-    command.addArray(hostCommand(arguments));
-
-    // xvfb-run -a picks a free display number; another test starting one at the same moment
-    // can take it first, which makes xvfb-run itself fail. Try again in that case only.
-    HostRun run;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        run = runCommand(command);
-        if (!run.output.contains("xvfb-run: error"))
-            break;
-        juce::Thread::sleep(200 + juce::Random::getSystemRandom().nextInt(500));
-    }
-    return run;
+    return hostUnderTest().runUnderXvfb(arguments);
 }
 
 ScratchFolder::ScratchFolder()

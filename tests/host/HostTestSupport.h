@@ -24,11 +24,57 @@ struct HostRun
     juce::String output; // stdout and stderr together
 };
 
-/** Runs kelvra-host with the built bundle and these arguments, and waits for it. */
+/** A host program and the bundle it loads, run as a child process. */
+class HostProgram
+{
+public:
+    virtual ~HostProgram() = default;
+
+    /** Runs the host with its bundle and these arguments, and waits for it. Paths in the
+        arguments are written as this system writes them. */
+    virtual HostRun run(const juce::StringArray& arguments) const = 0;
+
+    /** The same inside a fresh virtual X display, for a run that opens the editor. */
+    virtual HostRun runUnderXvfb(const juce::StringArray& arguments) const = 0;
+};
+
+/** A kelvra-host built for this system, with a bundle built for it. */
+class NativeHost final : public HostProgram
+{
+public:
+    NativeHost(juce::File host, juce::File plugin);
+
+    HostRun run(const juce::StringArray& arguments) const override;
+    HostRun runUnderXvfb(const juce::StringArray& arguments) const override;
+
+private:
+    juce::StringArray command(const juce::StringArray& arguments) const;
+
+    const juce::File host;
+    const juce::File plugin;
+};
+
+/** This build's kelvra-host with this build's bundle. */
+const NativeHost& thisBuildsHost();
+
+/** The host that this test program is about: this build's own in the host tests, the Windows
+    build's under Wine in the Windows tests. Each test program links its own HostUnderTest.cpp. */
+const HostProgram& hostUnderTest();
+
+/** Runs the host under test with its bundle and these arguments, and waits for it. */
 HostRun runHost(const juce::StringArray& arguments);
 
 /** The same inside a fresh virtual X display (xvfb-run from Debian's xvfb package). */
 HostRun runHostUnderXvfb(const juce::StringArray& arguments);
+
+/** Runs a command line and waits for it, a minute at most. */
+HostRun runCommand(const juce::StringArray& command);
+
+/** Runs a command line inside a fresh virtual X display of 1280 x 1024 (xvfb-run). */
+HostRun runCommandUnderXvfb(const juce::StringArray& command);
+
+/** The program's file in a folder of PATH, or File() if there is none. */
+juce::File findOnPath(const juce::String& program);
 
 /** A fresh empty folder, deleted with everything in it at the end of the test. */
 class ScratchFolder
