@@ -34,6 +34,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
+# JUCE's CMake package (Debian's juce-modules-source) serves every target system, but it lives in
+# the build machine's multiarch folder, which CMake does not search when the target is Windows.
+set(JUCE_DIR "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH
+    "JUCE's CMake package on the build machine")
+
 set(kelvra_static_runtime "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${kelvra_static_runtime}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${kelvra_static_runtime}")

@@ -42,7 +42,7 @@ codecs="$(scripts/build-windows-codecs.sh)"
 
 echo "== Windows bundle: configuring $build/"
 cmake -S . -B "$build" --toolchain cmake/MingwW64Toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 -DKELVRA_WINDOWS_CODECS="$codecs" \
+    -DKELVRA_WINDOWS_CODECS="$codecs" \
     -DKELVRA_BUILD_TESTS=OFF -DKELVRA_BUILD_BENCHMARKS=OFF
 echo "== Windows bundle: building"
 cmake --build "$build" -j "$jobs"
