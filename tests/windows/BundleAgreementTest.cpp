@@ -37,6 +37,19 @@ juce::StringArray join(juce::StringArray first, const juce::StringArray& second)
     return first;
 }
 
+/** The row of a --list-parameters table for a parameter ID. */
+juce::String rowOf(const juce::String& listing, const juce::String& id)
+{
+    for (const auto& line : juce::StringArray::fromLines(listing))
+    {
+        auto columns = juce::StringArray::fromTokens(line, " ", "");
+        columns.removeEmptyStrings();
+        if (columns[1] == id)
+            return line;
+    }
+    return {};
+}
+
 class BundleAgreement : public ::testing::Test
 {
 protected:
@@ -160,7 +173,7 @@ TEST_P(RenderAgreement, IsTheSameUpToTheLastBitsOfTheColourStage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, RenderAgreement,
+    Bundles, RenderAgreement,
     ::testing::Values(
         RenderCase{"FreeSweepFullColour",
                    2,
@@ -246,7 +259,7 @@ TEST_P(StateCrossing, RestoresInTheOtherBundleWhichSavesTheSameBytes)
     const auto saved = saver.run(
         join({"--quiet", "--list-parameters", "--save-state", scratch.path("saved.bin")}, allTenChanged));
     ASSERT_EQ(saved.exitCode, 0) << saved.output;
-    ASSERT_TRUE(saved.output.contains("1/8 T")) << saved.output; // the settings were taken
+    ASSERT_TRUE(rowOf(saved.output, "delay").contains("12.50")) << saved.output; // the settings were taken
 
     const auto restored =
         loader.run({"--quiet", "--list-parameters", "--load-state", scratch.path("saved.bin"), "--save-state",
@@ -263,7 +276,7 @@ TEST_P(StateCrossing, RestoresInTheOtherBundleWhichSavesTheSameBytes)
     expectSameBytes("saved.bin", "own.bin");
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, StateCrossing,
+INSTANTIATE_TEST_SUITE_P(Bundles, StateCrossing,
                          ::testing::Values(StateDirection{"WindowsToLinux", true},
                                            StateDirection{"LinuxToWindows", false}),
                          HostTest::CaseName());
