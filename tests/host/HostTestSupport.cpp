@@ -26,7 +26,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadFlanger(int inputChannels)
     return std::move(loaded.instance);
 }
 
-HostRun runCommand(const juce::StringArray& command)
+HostRun runCommand(const juce::StringArray& command, int timeoutMilliseconds)
 {
     juce::ChildProcess process;
     HostRun run;
@@ -37,7 +37,7 @@ HostRun runCommand(const juce::StringArray& command)
     }
 
     run.output = process.readAllProcessOutput();
-    if (!process.waitForProcessToFinish(60000))
+    if (!process.waitForProcessToFinish(timeoutMilliseconds))
     {
         process.kill();
         ADD_FAILURE() << "did not finish: " << command.joinIntoString(" ");

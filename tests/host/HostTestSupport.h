@@ -67,8 +67,8 @@ HostRun runHost(const juce::StringArray& arguments);
 /** The same inside a fresh virtual X display (xvfb-run from Debian's xvfb package). */
 HostRun runHostUnderXvfb(const juce::StringArray& arguments);
 
-/** Runs a command line and waits for it, a minute at most. */
-HostRun runCommand(const juce::StringArray& command);
+/** Runs a command line and waits for it, a minute at most unless told otherwise. */
+HostRun runCommand(const juce::StringArray& command, int timeoutMilliseconds = 60000);
 
 /** Runs a command line inside a fresh virtual X display of 1280 x 1024 (xvfb-run). */
 HostRun runCommandUnderXvfb(const juce::StringArray& command);

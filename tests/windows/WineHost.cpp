@@ -6,7 +6,8 @@ namespace
 {
 const char* const readyMarker = "kelvra-prefix-ready";
 
-/** Held while one process works on a folder that other test processes use too. */
+/** The name of a lock that one test process holds while it works on a folder that the others
+    use too. */
 juce::String lockNameFor(const juce::File& folder, const juce::String& purpose)
 {
     return "kelvra-" + purpose + "-" + juce::String::toHexString(folder.getFullPathName().hashCode64());
@@ -62,7 +63,8 @@ juce::String WinePrefix::make() const
     auto boot = environment(false);
     // No Wine Mono or Gecko: their installers would ask, and nothing here needs them.
     boot.addArray({"WINEDLLOVERRIDES=mscoree,mshtml=", "wineboot", "--init"});
-    if (const auto error = failureOf("wineboot", HostTest::runCommand(boot)); error.isNotEmpty())
+    // A first boot takes some seconds, more on a busy machine.
+    if (const auto error = failureOf("wineboot", HostTest::runCommand(boot, 300000)); error.isNotEmpty())
         return error;
 
     auto noCrashDialog = environment(false);
