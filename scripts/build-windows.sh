@@ -52,5 +52,6 @@ cmake --build "$build" -j "$jobs"
     exit 1
 }
 echo "Windows bundle: $(realpath "$bundle")"
+echo "  its module:    $(realpath "$bundle/Contents/x86_64-win/Thrisk Morvane Analog Flanger.vst3")"
 echo "Windows host:   $(realpath "$build/host/kelvra-host.exe")"
 echo "Zip to hand over: $(realpath "$zip")"
